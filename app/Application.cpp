@@ -1,0 +1,118 @@
+#include "app/Application.h"
+
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
+#include "app/QuitSignalHandler.h"
+#include "app/SingleInstanceChannel.h"
+#include "library/Database.h"
+
+namespace zelvo
+{
+namespace
+{
+std::unique_ptr<SingleInstanceChannel>& pendingChannel()
+{
+    static std::unique_ptr<SingleInstanceChannel> channel;
+    return channel;
+}
+
+template <typename T>
+void destroy (std::unique_ptr<T>& member)
+{
+    // Taken out first, so that a later call finds nothing left to destroy.
+    auto owned = std::move (member);
+    owned.reset();
+}
+} // namespace
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    destroyMembers();
+}
+
+const juce::String Application::getApplicationName()
+{
+    return "ZELVO";
+}
+
+const juce::String Application::getApplicationVersion()
+{
+    return "0.1.0";
+}
+
+bool Application::secondInstanceAllowed()
+{
+    const char* value = std::getenv ("ZELVO_ALLOW_SECOND_INSTANCE");
+    return value != nullptr && std::strcmp (value, "1") == 0;
+}
+
+bool Application::moreThanOneInstanceAllowed()
+{
+    // The single-instance decision is taken in main() by our own channel,
+    // before the framework starts. The framework's check would lock a file
+    // shared by every user of the machine and could not forward the command
+    // line anyway, so it is kept out of the way.
+    return true;
+}
+
+void Application::adoptInstanceChannel (std::unique_ptr<SingleInstanceChannel> channel)
+{
+    pendingChannel() = std::move (channel);
+}
+
+void Application::initialise (const juce::String& commandLine)
+{
+    // The look and feel is installed here once it exists.
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 600);
+
+    // The player takes over this connection (and the settings, scan and
+    // restored queue that go with it) once it exists.
+    libraryDatabase = std::make_unique<Database> (databaseFile());
+
+    // The main window is created here, for the player, once it exists.
+
+    quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
+
+    instanceChannel = std::move (pendingChannel());
+    if (instanceChannel != nullptr)
+        instanceChannel->startDelivering ([this] (const juce::String& line) { anotherInstanceStarted (line); });
+
+    handleCommandLine (commandLine);
+}
+
+void Application::shutdown()
+{
+    destroyMembers();
+}
+
+void Application::destroyMembers()
+{
+    destroy (instanceChannel);
+    destroy (quitSignals);
+    destroy (libraryDatabase);
+    destroy (tooltipWindow);
+}
+
+void Application::anotherInstanceStarted (const juce::String& commandLine)
+{
+    // The main window is brought back here once it exists.
+    handleCommandLine (commandLine);
+}
+
+void Application::systemRequestedQuit()
+{
+    quit();
+}
+
+void Application::handleCommandLine (const juce::String& commandLine)
+{
+    const auto file = firstExistingFile (commandLine);
+    if (file == juce::File())
+        return;
+
+    // Handed to the player's openFiles once the player exists.
+}
+} // namespace zelvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace zelvo
+{
+class Database;
+class QuitSignalHandler;
+class SingleInstanceChannel;
+
+/** The process: decides whether a second copy may run, creates the long-lived
+    objects in order, destroys them in reverse, and plays a file named on the
+    command line. */
+class Application : public juce::JUCEApplication
+{
+public:
+    Application();
+    ~Application() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** True only when ZELVO_ALLOW_SECOND_INSTANCE is exactly "1". */
+    static bool secondInstanceAllowed();
+
+    /** Hands the application the listening side of the single-instance
+        channel that main() set up before the framework started. */
+    static void adoptInstanceChannel (std::unique_ptr<SingleInstanceChannel> channel);
+
+private:
+    void handleCommandLine (const juce::String& commandLine);
+    void destroyMembers();
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    // Held here until the player, which will own the library connection, exists.
+    std::unique_ptr<Database> libraryDatabase;
+    std::unique_ptr<QuitSignalHandler> quitSignals;
+    std::unique_ptr<SingleInstanceChannel> instanceChannel;
+};
+} // namespace zelvo

@@ -1,0 +1,103 @@
+#include "app/CommandLine.h"
+
+namespace zelvo
+{
+namespace
+{
+bool isSeparator (juce::juce_wchar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isQuote (juce::juce_wchar c)
+{
+    return c == '"' || c == '\'';
+}
+
+juce::File resolve (const juce::String& path, const juce::File& relativeTo)
+{
+    if (path.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
+        return juce::File (path);
+
+    return relativeTo.getChildFile (path);
+}
+} // namespace
+
+juce::StringArray tokeniseCommandLine (const juce::String& commandLine)
+{
+    juce::StringArray tokens;
+    juce::String current;
+    bool inQuotes = false;
+    bool inToken = false;
+
+    for (auto p = commandLine.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (! inQuotes && isSeparator (c))
+        {
+            if (inToken)
+                tokens.add (current);
+            current.clear();
+            inToken = false;
+            continue;
+        }
+
+        if (c == '"')
+            inQuotes = ! inQuotes;
+
+        current += juce::String::charToString (c);
+        inToken = true;
+    }
+
+    if (inToken)
+        tokens.add (current);
+
+    return tokens;
+}
+
+juce::String unquoteToken (const juce::String& token)
+{
+    if (token.isEmpty() || ! isQuote (token[0]))
+        return token;
+
+    auto rest = token.substring (1);
+    if (rest.isNotEmpty() && isQuote (rest.getLastCharacter()))
+        rest = rest.dropLastCharacters (1);
+    return rest;
+}
+
+juce::File firstExistingFile (const juce::String& commandLine, const juce::File& relativeTo)
+{
+    for (const auto& token : tokeniseCommandLine (commandLine))
+    {
+        const auto file = resolve (unquoteToken (token), relativeTo);
+        if (file != juce::File() && file.existsAsFile())
+            return file;
+    }
+    return {};
+}
+
+juce::String joinArguments (const juce::StringArray& arguments, const juce::File& workingFolder)
+{
+    juce::StringArray parts;
+
+    for (auto argument : arguments)
+    {
+        if (argument.isNotEmpty() && ! juce::File::isAbsolutePath (argument))
+        {
+            const auto candidate = workingFolder.getChildFile (argument);
+            if (candidate.exists())
+                argument = candidate.getFullPathName();
+        }
+
+        const bool needsQuotes = argument.containsAnyOf (" \t\r\n") && ! argument.isQuotedString();
+        parts.add (needsQuotes ? argument.quoted ('"') : argument);
+    }
+
+    return parts.joinIntoString (" ");
+}
+} // namespace zelvo

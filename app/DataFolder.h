@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zelvo
+{
+/** The per-user folder that holds everything ZELVO writes for itself.
+    ZELVO_DATA_DIR wins when set and not empty; otherwise $XDG_DATA_HOME/ZELVO,
+    or ~/.local/share/ZELVO. The folder is created (mode 0700, with missing
+    parents) on every call, so callers may write into it at once. */
+juce::File dataFolder();
+
+/** library.db inside the data folder; the data folder exists on return. */
+juce::File databaseFile();
+
+/** The "artwork" folder inside the data folder; both folders exist on return. */
+juce::File artworkFolder();
+} // namespace zelvo

@@ -1,0 +1,36 @@
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/SingleInstanceChannel.h"
+
+namespace
+{
+juce::JUCEApplicationBase* createZelvo()
+{
+    return new zelvo::Application();
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    std::unique_ptr<zelvo::SingleInstanceChannel> channel;
+
+    if (! zelvo::Application::secondInstanceAllowed())
+    {
+        juce::StringArray arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments.add (juce::String::fromUTF8 (argv[i]));
+
+        channel = std::make_unique<zelvo::SingleInstanceChannel> (zelvo::SingleInstanceChannel::defaultSocketFile());
+        const auto outcome = channel->handOverOrListen (zelvo::joinArguments (arguments));
+
+        if (outcome == zelvo::SingleInstanceChannel::Outcome::handedOver)
+            return 0;
+        if (outcome == zelvo::SingleInstanceChannel::Outcome::unavailable)
+            channel.reset();
+    }
+
+    zelvo::Application::adoptInstanceChannel (std::move (channel));
+
+    juce::JUCEApplicationBase::createInstance = &createZelvo;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -1,0 +1,114 @@
+#include "app/Settings.h"
+
+#include "library/Database.h"
+#include "library/Statement.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelvo
+{
+Settings::Settings (Database& database) : db (database)
+{
+    Statement rows (db, "SELECT key, value FROM settings");
+    while (rows.step())
+        values[rows.columnText (0)] = rows.columnText (1);
+}
+
+juce::String Settings::get (const juce::String& key, const juce::String& defaultValue) const
+{
+    const auto it = values.find (key);
+    return it != values.end() ? it->second : defaultValue;
+}
+
+juce::int64 Settings::getInt (const juce::String& key, juce::int64 defaultValue) const
+{
+    const auto it = values.find (key);
+    return it != values.end() ? parseInt (it->second) : defaultValue;
+}
+
+double Settings::getDouble (const juce::String& key, double defaultValue) const
+{
+    const auto it = values.find (key);
+    return it != values.end() ? parseDouble (it->second) : defaultValue;
+}
+
+bool Settings::getBool (const juce::String& key, bool defaultValue) const
+{
+    const auto it = values.find (key);
+    return it != values.end() ? parseInt (it->second) != 0 : defaultValue;
+}
+
+bool Settings::contains (const juce::String& key) const
+{
+    return values.find (key) != values.end();
+}
+
+void Settings::set (const juce::String& key, const juce::String& value)
+{
+    const auto it = values.find (key);
+    if (it != values.end() && it->second == value)
+        return;
+
+    values[key] = value;
+
+    Statement write (db, "INSERT INTO settings (key, value) VALUES (?, ?) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    write.bind (1, key).bind (2, value).run();
+
+    notify (key);
+}
+
+void Settings::remove (const juce::String& key)
+{
+    const auto it = values.find (key);
+    if (it == values.end())
+        return;
+
+    values.erase (it);
+
+    Statement erase (db, "DELETE FROM settings WHERE key = ?");
+    erase.bind (1, key).run();
+
+    notify (key);
+}
+
+void Settings::addListener (Listener* listener)
+{
+    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void Settings::removeListener (Listener* listener)
+{
+    // Null the slot rather than erase it, so a notification in progress keeps
+    // its place; notify() compacts afterwards.
+    std::replace (listeners.begin(), listeners.end(), listener, static_cast<Listener*> (nullptr));
+}
+
+void Settings::notify (const juce::String& key)
+{
+    // Listeners may add or remove listeners (themselves included), or change
+    // other settings, while being told; those added now hear from the next
+    // change on. Slots are compacted only once the outermost call is done.
+    ++notifyDepth;
+    const auto count = listeners.size();
+    for (size_t i = 0; i < count && i < listeners.size(); ++i)
+        if (auto* listener = listeners[i])
+            listener->settingChanged (key);
+
+    if (--notifyDepth == 0)
+        listeners.erase (std::remove (listeners.begin(), listeners.end(), nullptr), listeners.end());
+}
+
+juce::int64 Settings::parseInt (const juce::String& text)
+{
+    return (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10);
+}
+
+double Settings::parseDouble (const juce::String& text)
+{
+    // strtod honours the C locale's decimal point, which the process never changes.
+    return std::strtod (text.toRawUTF8(), nullptr);
+}
+} // namespace zelvo

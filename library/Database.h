@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+struct sqlite3;
+
+namespace zelvo
+{
+/** One SQLite connection to the library database, configured (WAL, foreign
+    keys, 10 s busy timeout) and migrated to the current schema on opening.
+    When opening fails it holds no connection and every operation on it, and
+    on statements prepared from it, quietly does nothing. */
+class Database
+{
+public:
+    static constexpr int schemaVersion = 3;
+
+    explicit Database (const juce::File& file);
+    ~Database();
+
+    Database (const Database&) = delete;
+    Database& operator= (const Database&) = delete;
+
+    bool isOpen() const noexcept { return connection != nullptr; }
+
+    /** Runs one or more statements that return no rows; true on success. */
+    bool exec (const juce::String& sql);
+
+    /** The connection's last inserted row id, 0 without a connection. */
+    juce::int64 lastInsertRowId() const;
+
+    /** The value of PRAGMA user_version, 0 without a connection. */
+    int userVersion();
+
+    /** Why opening failed, empty when it did not. */
+    const juce::String& openError() const noexcept { return error; }
+
+    sqlite3* handle() const noexcept { return connection; }
+
+private:
+    void configure();
+    void migrate();
+
+    sqlite3* connection = nullptr;
+    juce::String error;
+};
+} // namespace zelvo

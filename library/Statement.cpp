@@ -1,0 +1,152 @@
+#include "library/Statement.h"
+
+#include "library/Database.h"
+
+#include <sqlite3.h>
+
+namespace zelvo
+{
+Statement::Statement (Database& database, const juce::String& sql)
+{
+    if (database.handle() == nullptr)
+        return;
+
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2 (database.handle(), sql.toRawUTF8(), -1, &prepared, nullptr) == SQLITE_OK)
+        statement = prepared;
+    else
+        sqlite3_finalize (prepared);
+}
+
+Statement::~Statement()
+{
+    finalise();
+}
+
+Statement::Statement (Statement&& other) noexcept
+    : statement (std::exchange (other.statement, nullptr))
+{
+}
+
+Statement& Statement::operator= (Statement&& other) noexcept
+{
+    if (this != &other)
+    {
+        finalise();
+        statement = std::exchange (other.statement, nullptr);
+    }
+    return *this;
+}
+
+void Statement::finalise() noexcept
+{
+    if (statement != nullptr)
+        sqlite3_finalize (statement);
+    statement = nullptr;
+}
+
+Statement& Statement::bind (int index, juce::int64 value)
+{
+    if (statement != nullptr)
+        sqlite3_bind_int64 (statement, index, (sqlite3_int64) value);
+    return *this;
+}
+
+Statement& Statement::bind (int index, double value)
+{
+    if (statement != nullptr)
+        sqlite3_bind_double (statement, index, value);
+    return *this;
+}
+
+Statement& Statement::bind (int index, const juce::String& value)
+{
+    if (statement != nullptr)
+    {
+        const auto utf8 = value.toUTF8();
+        sqlite3_bind_text (statement, index, utf8.getAddress(), (int) utf8.sizeInBytes() - 1, SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+Statement& Statement::bind (int index, const void* data, size_t size)
+{
+    if (statement != nullptr)
+    {
+        // A zero-length blob is still a blob, not NULL.
+        static const char empty = 0;
+        sqlite3_bind_blob64 (statement, index, data != nullptr ? data : &empty, (sqlite3_uint64) size, SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+Statement& Statement::bindNull (int index)
+{
+    if (statement != nullptr)
+        sqlite3_bind_null (statement, index);
+    return *this;
+}
+
+bool Statement::step()
+{
+    return statement != nullptr && sqlite3_step (statement) == SQLITE_ROW;
+}
+
+bool Statement::run()
+{
+    if (statement == nullptr)
+        return false;
+
+    const int rc = sqlite3_step (statement);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+void Statement::reset()
+{
+    if (statement == nullptr)
+        return;
+
+    sqlite3_reset (statement);
+    sqlite3_clear_bindings (statement);
+}
+
+bool Statement::columnIsNull (int column) const
+{
+    return statement == nullptr || sqlite3_column_type (statement, column) == SQLITE_NULL;
+}
+
+juce::int64 Statement::columnInt (int column) const
+{
+    return statement != nullptr ? (juce::int64) sqlite3_column_int64 (statement, column) : 0;
+}
+
+double Statement::columnDouble (int column) const
+{
+    return statement != nullptr ? sqlite3_column_double (statement, column) : 0.0;
+}
+
+juce::String Statement::columnText (int column) const
+{
+    if (statement == nullptr)
+        return {};
+
+    const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+    if (text == nullptr)
+        return {};
+
+    return juce::String::fromUTF8 (text, sqlite3_column_bytes (statement, column));
+}
+
+juce::MemoryBlock Statement::columnBlob (int column) const
+{
+    if (statement == nullptr)
+        return {};
+
+    const void* data = sqlite3_column_blob (statement, column);
+    const int size = sqlite3_column_bytes (statement, column);
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::MemoryBlock (data, (size_t) size);
+}
+} // namespace zelvo

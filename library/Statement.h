@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+struct sqlite3_stmt;
+
+namespace zelvo
+{
+class Database;
+
+/** One prepared statement. Empty when preparing failed or the database has no
+    connection; an empty statement yields no rows and changes nothing. */
+class Statement
+{
+public:
+    Statement() = default;
+    Statement (Database& database, const juce::String& sql);
+    ~Statement();
+
+    Statement (Statement&& other) noexcept;
+    Statement& operator= (Statement&& other) noexcept;
+    Statement (const Statement&) = delete;
+    Statement& operator= (const Statement&) = delete;
+
+    bool isEmpty() const noexcept { return statement == nullptr; }
+
+    // Parameters are 1-based; each bind returns the statement for chaining.
+    Statement& bind (int index, juce::int64 value);
+    Statement& bind (int index, int value) { return bind (index, (juce::int64) value); }
+    Statement& bind (int index, double value);
+    Statement& bind (int index, const juce::String& value);
+    Statement& bind (int index, const char* value) { return bind (index, juce::String::fromUTF8 (value)); }
+    Statement& bind (int index, const void* data, size_t size);
+    Statement& bind (int index, const juce::MemoryBlock& block) { return bind (index, block.getData(), block.getSize()); }
+    Statement& bindNull (int index);
+
+    /** True when a result row is available; false at the end or on error. */
+    bool step();
+
+    /** Executes one step; true when it produced a row or finished. */
+    bool run();
+
+    /** Resets the statement and clears its bindings for re-use. */
+    void reset();
+
+    // Columns are 0-based.
+    bool columnIsNull (int column) const;
+    juce::int64 columnInt (int column) const;
+    double columnDouble (int column) const;
+    juce::String columnText (int column) const;
+    juce::MemoryBlock columnBlob (int column) const;
+
+private:
+    void finalise() noexcept;
+
+    sqlite3_stmt* statement = nullptr;
+};
+} // namespace zelvo

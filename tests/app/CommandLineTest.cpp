@@ -1,0 +1,115 @@
+#include "app/CommandLine.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvo
+{
+namespace
+{
+struct TokenCase
+{
+    const char* commandLine;
+    std::vector<std::string> tokens;
+};
+
+class Tokenising : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P (Tokenising, SplitsAtWhitespaceAndKeepsQuotedText)
+{
+    const auto& c = GetParam();
+    const auto tokens = tokeniseCommandLine (juce::String::fromUTF8 (c.commandLine));
+
+    std::vector<std::string> actual;
+    for (const auto& t : tokens)
+        actual.push_back (t.toStdString());
+
+    EXPECT_EQ (actual, c.tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, Tokenising, ::testing::Values (
+    TokenCase { "", {} },
+    TokenCase { "   \t\r\n ", {} },
+    TokenCase { "/a.mp3", { "/a.mp3" } },
+    TokenCase { "/a.mp3 /b.mp3", { "/a.mp3", "/b.mp3" } },
+    TokenCase { "  /a.mp3\t\t/b.mp3\r\n/c.mp3  ", { "/a.mp3", "/b.mp3", "/c.mp3" } },
+    TokenCase { "\"/music/my song.mp3\" /b.mp3", { "\"/music/my song.mp3\"", "/b.mp3" } },
+    TokenCase { "/x/\"a b\".mp3", { "/x/\"a b\".mp3" } },
+    TokenCase { "\"unterminated quote here", { "\"unterminated quote here" } },
+    TokenCase { "'/single quoted.mp3'", { "'/single", "quoted.mp3'" } },
+    TokenCase { "\"\"", { "\"\"" } }));
+
+struct UnquoteCase
+{
+    const char* token;
+    const char* expected;
+};
+
+class Unquoting : public ::testing::TestWithParam<UnquoteCase> {};
+
+TEST_P (Unquoting, StripsOneSurroundingPair)
+{
+    EXPECT_EQ (unquoteToken (GetParam().token).toStdString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, Unquoting, ::testing::Values (
+    UnquoteCase { "/plain.mp3", "/plain.mp3" },
+    UnquoteCase { "\"/q.mp3\"", "/q.mp3" },
+    UnquoteCase { "'/q.mp3'", "/q.mp3" },
+    UnquoteCase { "\"/open.mp3", "/open.mp3" },
+    UnquoteCase { "/close.mp3\"", "/close.mp3\"" },
+    UnquoteCase { "\"", "" },
+    UnquoteCase { "\"\"", "" }));
+
+TEST (FirstExistingFile, TakesTheFirstTokenThatNamesAFile)
+{
+    test::TempFolder temp;
+    const auto first = temp.file ("first song.mp3");
+    const auto second = temp.file ("second.mp3");
+    const auto folder = temp.file ("a folder");
+    first.replaceWithText ("x");
+    second.replaceWithText ("x");
+    folder.createDirectory();
+
+    const auto q = [] (const juce::File& f) { return f.getFullPathName().quoted(); };
+    const auto missing = temp.file ("missing.mp3").getFullPathName();
+
+    struct Case
+    {
+        juce::String commandLine;
+        juce::File expected;
+    };
+
+    const Case cases[] {
+        { q (first) + " " + second.getFullPathName(), first },
+        { second.getFullPathName() + " " + q (first), second },
+        { missing + " " + second.getFullPathName(), second },
+        { q (folder) + " " + second.getFullPathName(), second },
+        { q (folder), {} },
+        { missing, {} },
+        { "", {} },
+        { first.getFullPathName(), {} }, // unquoted path with a space is two tokens naming nothing
+        { "'" + second.getFullPathName() + "'", second },
+        { "second.mp3", second },        // relative to the given folder
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (firstExistingFile (c.commandLine, temp.path()), c.expected) << c.commandLine;
+}
+
+TEST (JoinArguments, QuotesWhitespaceAndMakesExistingRelativePathsAbsolute)
+{
+    test::TempFolder temp;
+    temp.file ("two words.flac").replaceWithText ("x");
+    temp.file ("plain.flac").replaceWithText ("x");
+
+    const auto joined = joinArguments ({ "two words.flac", "plain.flac", "/abs/x.mp3", "not-there.mp3" }, temp.path());
+
+    EXPECT_EQ (joined, temp.file ("two words.flac").getFullPathName().quoted() + " "
+                           + temp.file ("plain.flac").getFullPathName() + " /abs/x.mp3 not-there.mp3");
+
+    // What the joined line names is what the receiving side finds.
+    EXPECT_EQ (firstExistingFile (joined, juce::File ("/")), temp.file ("two words.flac"));
+}
+} // namespace
+} // namespace zelvo
