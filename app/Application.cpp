@@ -5,6 +5,7 @@
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
 #include "library/Database.h"
+#include "ui/Theme.h"
 
 namespace zelvo
 {
@@ -64,7 +65,9 @@ void Application::adoptInstanceChannel (std::unique_ptr<SingleInstanceChannel> c
 
 void Application::initialise (const juce::String& commandLine)
 {
-    // The look and feel is installed here once it exists.
+    // Before any component exists, so that every one of them is drawn with
+    // the program's look and typefaces from the start.
+    Theme::initialise();
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 600);
 
@@ -94,6 +97,8 @@ void Application::destroyMembers()
     destroy (quitSignals);
     destroy (libraryDatabase);
     destroy (tooltipWindow);
+    // Last: every component that used the look-and-feel is gone by now.
+    Theme::shutdown();
 }
 
 void Application::anotherInstanceStarted (const juce::String& commandLine)
