@@ -2,6 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstanceChannel.h"
 
+#include <clocale>
+
 namespace
 {
 juce::JUCEApplicationBase* createZelvo()
@@ -12,6 +14,11 @@ juce::JUCEApplicationBase* createZelvo()
 
 int main (int argc, char* argv[])
 {
+    // Case folding of non-ASCII text (grouping and search: "Björk" and
+    // "BJÖRK") follows the C library's character classes. Numbers keep the
+    // plain C format, which the stored settings rely on.
+    std::setlocale (LC_CTYPE, "C.UTF-8");
+
     std::unique_ptr<zelvo::SingleInstanceChannel> channel;
 
     if (! zelvo::Application::secondInstanceAllowed())

@@ -141,6 +141,7 @@ protected:
         insertAnalysis (seed(), yesterday, 97.0, "A", "minor");
         add (SongRow (musicPath ("3.mp3")).withTitle ("Helpless").withArtist ("Neil Young").withAlbumArtist ("Crosby, Stills, Nash & Young"));
         add (SongRow (musicPath ("4.mp3")).withTitle ("Help Me Rhonda").withArtist ("The Beach Boys"));
+        add (SongRow (musicPath ("5.mp3")).withTitle (juce::CharPointer_UTF8 ("J\xc3\xb3ga")).withArtist (juce::CharPointer_UTF8 ("BJ\xc3\x96RK")));
         open();
     }
 };
@@ -162,13 +163,15 @@ TEST_F (LibrarySearch, EveryWordMustOccurInTheSongsText)
         { "beatles \"help", 10, { "Help!" } },                    // unclosed quote
         { "stills,nash", 10, {} },                                // the text has "Stills, Nash"
         { "help zzz", 10, {} },
+        { "bj\xc3\xb6rk", 10, { juce::CharPointer_UTF8 ("J\xc3\xb3ga") } },     // case folds beyond ASCII
+        { "J\xc3\x93GA", 10, { juce::CharPointer_UTF8 ("J\xc3\xb3ga") } },
         { "   ", 10, {} },
         { "\"\" \t", 10, {} },
         { "", 10, {} },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (titlesOf (library->search (c.query, c.limit)), c.titles) << "query [" << c.query << "]";
+        EXPECT_EQ (titlesOf (library->search (juce::String::fromUTF8 (c.query), c.limit)), c.titles) << "query [" << c.query << "]";
 }
 
 //==============================================================================
