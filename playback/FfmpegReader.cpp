@@ -147,9 +147,11 @@ bool FfmpegReader::seekTo (juce::int64 want)
     const auto* stream = format->streams[streamIndex];
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
 
+    // Demuxers that refuse a time before the first packet get the start itself.
+    const auto clamped = std::max (timestamp, streamStart);
     if (avformat_seek_file (format, streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0
-        && avformat_seek_file (format, streamIndex, INT64_MIN, streamStart, streamStart, 0) < 0
-        && av_seek_frame (format, streamIndex, std::max (timestamp, streamStart), AVSEEK_FLAG_BACKWARD) < 0)
+        && (timestamp == clamped || avformat_seek_file (format, streamIndex, INT64_MIN, clamped, clamped, 0) < 0)
+        && av_seek_frame (format, streamIndex, clamped, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
 
     // A flushed decoder still remembers things a fresh one does not (the
@@ -325,17 +327,20 @@ bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, i
             continue;
         }
 
-        if (want < cacheStart && seekedForThisRequest && ! resync)
+        if (seekedForThisRequest)
         {
-            // The seek landed after the wanted frame; seeking again would land
-            // there again, so the frames before it are silence.
-            const auto n = (int) std::min ((juce::int64) (numSamples - done), cacheStart - want);
-            clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, n);
-            done += n;
-            continue;
+            // One seek per request: where it landed is where it landed, and
+            // seeking again would land there again. Frames before that point
+            // are silence; frames after it are reached by decoding forward.
+            if (want < cacheStart && ! resync)
+            {
+                const auto n = (int) std::min ((juce::int64) (numSamples - done), cacheStart - want);
+                clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, n);
+                done += n;
+                continue;
+            }
         }
-
-        if (endOfStream || want < cacheStart || want > cacheStart + cached + forwardReach)
+        else if (endOfStream || want < cacheStart || want > cacheStart + cached + forwardReach)
         {
             if (! seekTo (want))
                 break;

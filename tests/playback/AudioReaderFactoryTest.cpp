@@ -79,7 +79,7 @@ TEST (CreateAudioReader, RoutesByExtensionAndFallsBackOnWhatTheContentIs)
     {
         const char* why;
         const Encoding& content;
-        const char* copiedAs;
+        juce::String copiedAs;
         const char* readerName;
     } cases[] = {
         { "capital MP3 extension", mp3, "LOUD.MP3", "MP3" },
@@ -93,6 +93,8 @@ TEST (CreateAudioReader, RoutesByExtensionAndFallsBackOnWhatTheContentIs)
         { "no extension", flac, "song", "FFmpeg" },
         { "dot only in the folder name", flac, "album.mp3/song", "FFmpeg" },
         { "WMA, which the format manager cannot read here", wma, "other.wma", "FFmpeg" },
+        { "MP3 with a non-ASCII name", mp3, juce::CharPointer_UTF8 ("Mot\xc3\xb6rhead \xe2\x99\xaa.mp3"), "MP3" },
+        { "M4A with a non-ASCII name", m4a, juce::CharPointer_UTF8 ("Bj\xc3\xb6rk \xe2\x99\xaa.m4a"), "FFmpeg" },
     };
 
     juce::AudioFormatManager formats;

@@ -134,7 +134,7 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
         { 140000, 4000, "forward jump of three seconds" },
         { 139000, 500, "backward into frames decoded a moment ago" },
         { 88200, 3, "a few frames" },
-        { 0, 4096, "the very start" },
+        { 0, 10000, "from the very start into the second quarter-second" },
     };
 
     auto reader = open();
