@@ -2,12 +2,13 @@
 
 #include "metadata/AdtsFile.h"
 #include "metadata/TagFileTypeResolver.h"
+#include "metadata/TagLibSetup.h"
 
 namespace zelvo
 {
 TagFile::TagFile (const juce::File& file, bool withAudioProperties)
 {
-    TagFileTypeResolver::install();
+    prepareTagLib();
     ref = TagLib::FileRef (file.getFullPathName().toRawUTF8(), withAudioProperties,
                            TagLib::AudioProperties::Average);
     if (! ref.isNull() && ! TagFileTypeResolver::holdsAudio (*ref.file()))

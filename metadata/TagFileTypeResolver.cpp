@@ -52,17 +52,4 @@ bool TagFileTypeResolver::holdsAudio (TagLib::File& file)
         return hasSignature (file, "FORM", { "AIFF", "AIFC" });
     return true;
 }
-
-void TagFileTypeResolver::install()
-{
-    // TagLib keeps the resolver list in a plain global; filling it exactly
-    // once, before any file is opened, keeps later concurrent opens read-only.
-    static const bool installed = []
-    {
-        static const TagFileTypeResolver resolver;
-        TagLib::FileRef::addFileTypeResolver (&resolver);
-        return true;
-    }();
-    juce::ignoreUnused (installed);
-}
 } // namespace zelvo

@@ -6,16 +6,12 @@ namespace zelvo
 {
 /** Teaches TagLib the two music file types it does not recognise by name:
     ".alac" files are MP4 files, and ".aac" files are raw ADTS streams
-    (AdtsFile). */
+    (AdtsFile). Registered by prepareTagLib(). */
 class TagFileTypeResolver : public TagLib::FileRef::FileTypeResolver
 {
 public:
     TagLib::File* createFile (TagLib::FileName fileName, bool readAudioProperties,
                               TagLib::AudioProperties::ReadStyle style) const override;
-
-    /** Registers the resolver with TagLib once per process. Safe to call from
-        any thread; must run before the first FileRef is made. */
-    static void install();
 
     /** TagLib takes any bytes named .mp3, .wav or .aif(f) for a valid file of
         that type, and would happily write a tag into them. True when the file

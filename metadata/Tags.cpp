@@ -5,6 +5,7 @@
 #include "metadata/FilePictures.h"
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
+#include "metadata/TagLibSetup.h"
 
 #include <id3v2tag.h>
 #include <mpegfile.h>
@@ -224,6 +225,7 @@ juce::String readSyncedLyrics (const juce::File& file)
 
     try
     {
+        prepareTagLib();
         TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
         if (! mpeg.isValid() || ! mpeg.hasID3v2Tag())
             return {};

@@ -82,6 +82,11 @@ juce::StringArray toneInput (int channels)
 
 const std::vector<AudioRecipe>& standardRecipes()
 {
+    // Opus always runs at 48 kHz, whatever the input was.
+    auto opus = recipe (".ogg", { "-c:a", "libopus" }, true, 2);
+    opus.name = "opus";
+    opus.sampleRate = 48000;
+
     static const std::vector<AudioRecipe> recipes {
         recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
         recipe (".wav", { "-c:a", "pcm_s16le" }, false, 1),
@@ -93,6 +98,7 @@ const std::vector<AudioRecipe>& standardRecipes()
         recipe (".aac", { "-c:a", "aac", "-b:a", "64k", "-f", "adts" }, true, 1, false),
         recipe (".alac", { "-c:a", "alac", "-f", "mp4" }, false, 1),
         recipe (".wma", { "-c:a", "wmav2", "-b:a", "64k", "-f", "asf" }, true, 2),
+        opus,
     };
     return recipes;
 }

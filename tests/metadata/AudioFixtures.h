@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ostream>
 #include <vector>
 
 namespace zelvo::test
@@ -15,7 +16,14 @@ struct AudioRecipe
     juce::StringArray arguments;
     bool lossy = true;
     int channels = 1;
+    int sampleRate = 44100; // as the file reports it
 };
+
+/** Names a recipe in test output. */
+inline void PrintTo (const AudioRecipe& recipe, std::ostream* stream)
+{
+    *stream << recipe.name << " (" << recipe.extension << ")";
+}
 
 /** The tags every standard recipe writes; formats keep what they can of them. */
 namespace fixtureTags
@@ -27,7 +35,8 @@ inline const char* const genre = "Jazz";
 }
 
 /** One recipe per supported extension, tagged with fixtureTags (raw AAC
-    without a tag, as it usually comes). */
+    without a tag, as it usually comes), and Opus as the other common content
+    of .ogg files. */
 const std::vector<AudioRecipe>& standardRecipes();
 const AudioRecipe& standardRecipe (const juce::String& extension);
 

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <grp.h>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelvo
@@ -102,7 +105,7 @@ TEST_P (EveryFormat, ReadsTagsAndAudioPropertiesOfAFileMadeElsewhere)
     }
 
     EXPECT_NEAR (tags.duration, 0.25, 0.06);
-    EXPECT_EQ (tags.sampleRate, 44100);
+    EXPECT_EQ (tags.sampleRate, recipe.sampleRate);
     EXPECT_EQ (tags.channels, recipe.channels);
     EXPECT_GT (tags.bitrate, 0);
     EXPECT_FALSE (tags.hasPicture);
@@ -184,27 +187,30 @@ TEST_P (EveryFormat, WritingChangesOnlyItsOwnPropertiesAndDropsTotals)
     EXPECT_EQ (rawValue (file, "LYRICS"), "Words to sing");
 }
 
-// Makes the file read-only for real: as root, permissions do not stop
-// writes, so the attempt runs in a child process that has given up root.
-std::optional<bool> runWithoutWriteAccess (const juce::File& file, const std::function<bool()>& attempt)
+// Runs `attempt` where the file is read-only for real: as root, permissions
+// do not stop writes, so it runs in a child process that has given up root.
+// Nothing when that cannot be arranged.
+std::optional<int> runWithoutWriteAccess (const juce::File& file, const std::function<int()>& attempt)
 {
     if (! file.setReadOnly (true))
         return std::nullopt;
     if (::geteuid() != 0)
         return attempt();
 
+    // The unprivileged user still has to reach the file to read it.
+    ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
     const pid_t child = ::fork();
     if (child == 0)
     {
         const uid_t nobody = 65534;
         if (::setgroups (0, nullptr) != 0 || ::setgid (nobody) != 0 || ::setuid (nobody) != 0)
-            ::_exit (2);
-        ::_exit (attempt() ? 1 : 0);
+            ::_exit (100);
+        ::_exit (attempt());
     }
     int status = 0;
-    if (child < 0 || ::waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) > 1)
+    if (child < 0 || ::waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) == 100)
         return std::nullopt;
-    return WEXITSTATUS (status) == 1;
+    return WEXITSTATUS (status);
 }
 
 TEST_P (EveryFormat, ReadOnlyFileRefusesEveryWriteAndStaysUntouched)
@@ -213,22 +219,24 @@ TEST_P (EveryFormat, ReadOnlyFileRefusesEveryWriteAndStaysUntouched)
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
+    enum Outcome { refused, unreadable, written };
     const auto picture = EmbeddedPicture { test::makeImage ("red", "mjpeg"), "image/jpeg" };
-    const auto anyWriteSucceeded = runWithoutWriteAccess (file, [&]
+    const auto outcome = runWithoutWriteAccess (file, [&]
     {
-        return writeTags (file, fullTags()) || writeEmbeddedPicture (file, picture)
-               || writeEmbeddedPicture (file, std::nullopt);
+        SongTags tags;
+        if (! readTags (file, tags))
+            return (int) unreadable;
+        const bool anyWritten = writeTags (file, fullTags()) || writeEmbeddedPicture (file, picture)
+                                || writeEmbeddedPicture (file, std::nullopt);
+        return (int) (anyWritten ? written : refused);
     });
-    if (! anyWriteSucceeded.has_value())
+    if (! outcome.has_value())
         GTEST_SKIP() << "cannot make a file read-only here: running as root and unable to drop to an unprivileged user";
 
-    EXPECT_FALSE (*anyWriteSucceeded);
+    EXPECT_EQ (*outcome, refused) << "0 refused, 1 could not even read, 2 written";
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
     EXPECT_TRUE (after == before);
-
-    SongTags tags;
-    EXPECT_TRUE (readTags (file, tags)) << "a read-only file still reads";
 }
 
 TEST_P (EveryFormat, FileThatIsNotMusicGivesNothingAndIsNotWritten)
@@ -313,6 +321,36 @@ TEST (ReadTags, TextsAreTheFirstValueUntrimmed)
     EXPECT_EQ (tags.artist, "First");
     EXPECT_EQ (tags.comment, "  padded  ");
     EXPECT_EQ (tags.composer, "");
+}
+
+TEST (ReadTags, ManyThreadsReadAtOnceFromTheFirstCall)
+{
+    test::TempFolder temp;
+    std::vector<juce::File> files;
+    for (const auto& recipe : test::standardRecipes())
+        files.push_back (copyFixture (recipe, temp.path(), recipe.name));
+
+    // Nothing has opened a file in this process yet, so the threads also race
+    // to set up TagLib's extra file types.
+    std::atomic<int> failures { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back ([&, t]
+        {
+            for (int round = 0; round < 10; ++round)
+                for (size_t i = 0; i < files.size(); ++i)
+                {
+                    const auto& file = files[(i + (size_t) t) % files.size()];
+                    SongTags tags;
+                    const bool expectTitle = ! file.hasFileExtension (".aac");
+                    if (! readTags (file, tags) || (tags.title == test::fixtureTags::title) != expectTitle
+                        || tags.sampleRate <= 0 || readEmbeddedPicture (file).has_value())
+                        ++failures;
+                }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ (failures.load(), 0);
 }
 } // namespace
 } // namespace zelvo
