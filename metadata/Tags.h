@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace zelvo
 {
 /** Tags and audio properties of one music file, as read from it or to be
@@ -25,4 +27,38 @@ struct SongTags
     int channels = 0;
     bool hasPicture = false;
 };
+
+/** An encoded image embedded in a music file, with the MIME type stored beside it. */
+struct EmbeddedPicture
+{
+    juce::MemoryBlock data;
+    juce::String mimeType;
+};
+
+/** True for the ten music file types the library takes, judged by the
+    lower-cased extension alone: .mp3 .wav .aif .aiff .flac .ogg .m4a .aac .alac .wma */
+bool isSupportedAudioFile (const juce::File& file);
+
+/** Fills `tags` from the file: the first value of each text property, the
+    year from DATE, track and disc numbers before any "/", the audio
+    properties and whether a picture is embedded. Returns false, leaving `tags`
+    as it was, when the file cannot be opened as music. */
+bool readTags (const juce::File& file, SongTags& tags, bool withLyrics = false);
+
+/** Writes the text fields, year, track and disc number into the file, leaving
+    every other property alone; an empty text or a number of 0 removes the
+    property. Returns whether the file was saved. */
+bool writeTags (const juce::File& file, const SongTags& tags);
+
+/** The file's front cover, else its first picture; nothing when it has no
+    picture with data or cannot be opened. */
+std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file);
+
+/** Replaces every picture in the file with `picture` as its only front cover,
+    or removes them all when `picture` is empty. Returns whether the file was saved. */
+bool writeEmbeddedPicture (const juce::File& file, const std::optional<EmbeddedPicture>& picture);
+
+/** The first ID3v2 synchronised-lyrics frame of an MP3 file that is timed in
+    milliseconds, as LRC text ("[mm:ss.xx]line" per entry); empty when there is none. */
+juce::String readSyncedLyrics (const juce::File& file);
 } // namespace zelvo

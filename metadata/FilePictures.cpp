@@ -1,0 +1,263 @@
+#include "metadata/FilePictures.h"
+
+#include "metadata/AdtsFile.h"
+#include "metadata/TagLibConversions.h"
+
+#include <aifffile.h>
+#include <asffile.h>
+#include <attachedpictureframe.h>
+#include <flacfile.h>
+#include <mp4file.h>
+#include <mpegfile.h>
+#include <wavfile.h>
+#include <xiphcomment.h>
+
+#include <cstring>
+
+namespace zelvo
+{
+namespace
+{
+// The standard picture types shared by ID3v2, FLAC, Xiph and ASF, by code.
+const char* const typeNames[] = {
+    "Other", "File Icon", "Other File Icon", "Front Cover", "Back Cover", "Leaflet Page",
+    "Media", "Lead Artist", "Artist", "Conductor", "Band", "Composer", "Lyricist",
+    "Recording Location", "During Recording", "During Performance", "Movie Screen Capture",
+    "Coloured Fish", "Illustration", "Band Logo", "Publisher Logo"
+};
+
+TagLib::ID3v2::Tag* id3v2TagOf (TagLib::File& file)
+{
+    if (auto* adts = dynamic_cast<AdtsFile*> (&file))
+        return adts->ID3v2Tag();
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*> (&file))
+        return mpeg->ID3v2Tag (true);
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*> (&file))
+        return wav->ID3v2Tag();
+    if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*> (&file))
+        return aiff->tag();
+    return nullptr;
+}
+
+TagLib::Ogg::XiphComment* xiphCommentOf (TagLib::File& file)
+{
+    // FLAC keeps its pictures in blocks of their own, not in its comment.
+    if (dynamic_cast<TagLib::FLAC::File*> (&file) != nullptr)
+        return nullptr;
+    return dynamic_cast<TagLib::Ogg::XiphComment*> (file.tag());
+}
+
+juce::String mimeTypeOf (TagLib::MP4::CoverArt::Format format)
+{
+    switch (format)
+    {
+        case TagLib::MP4::CoverArt::JPEG: return "image/jpeg";
+        case TagLib::MP4::CoverArt::PNG:  return "image/png";
+        case TagLib::MP4::CoverArt::GIF:  return "image/gif";
+        case TagLib::MP4::CoverArt::BMP:  return "image/bmp";
+        case TagLib::MP4::CoverArt::Unknown:
+        default:                          return {};
+    }
+}
+
+// MP4 stores an image format instead of a MIME type; when the given type says
+// nothing useful, the image's own signature decides.
+TagLib::MP4::CoverArt::Format mp4FormatOf (const FilePictures::Entry& picture)
+{
+    const auto mime = picture.mimeType.trim().toLowerCase();
+    if (mime == "image/jpeg" || mime == "image/jpg")
+        return TagLib::MP4::CoverArt::JPEG;
+    if (mime == "image/png")
+        return TagLib::MP4::CoverArt::PNG;
+    if (mime == "image/gif")
+        return TagLib::MP4::CoverArt::GIF;
+    if (mime == "image/bmp" || mime == "image/x-ms-bmp")
+        return TagLib::MP4::CoverArt::BMP;
+
+    const auto* bytes = static_cast<const unsigned char*> (picture.data.getData());
+    const auto size = picture.data.getSize();
+    if (size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff)
+        return TagLib::MP4::CoverArt::JPEG;
+    if (size >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+        return TagLib::MP4::CoverArt::PNG;
+    if (size >= 4 && std::memcmp (bytes, "GIF8", 4) == 0)
+        return TagLib::MP4::CoverArt::GIF;
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return TagLib::MP4::CoverArt::BMP;
+    return TagLib::MP4::CoverArt::Unknown;
+}
+
+FilePictures::Entry makeEntry (bool withData, const TagLib::ByteVector& data, const TagLib::String& mimeType,
+                               const TagLib::String& description, int typeCode)
+{
+    FilePictures::Entry entry;
+    if (withData)
+        entry.data = fromTagLib (data);
+    entry.mimeType = fromTagLib (mimeType);
+    entry.description = fromTagLib (description);
+    entry.pictureType = FilePictures::typeName (typeCode);
+    return entry;
+}
+
+FilePictures::Entry fromFlacPicture (bool withData, const TagLib::FLAC::Picture& picture)
+{
+    return makeEntry (withData, picture.data(), picture.mimeType(), picture.description(), (int) picture.type());
+}
+
+TagLib::FLAC::Picture* toFlacPicture (const FilePictures::Entry& entry)
+{
+    auto* picture = new TagLib::FLAC::Picture();
+    picture->setData (toTagLib (entry.data));
+    picture->setMimeType (toTagLib (entry.mimeType));
+    picture->setDescription (toTagLib (entry.description));
+    picture->setType ((TagLib::FLAC::Picture::Type) FilePictures::typeCode (entry.pictureType));
+    return picture;
+}
+
+std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
+{
+    std::vector<FilePictures::Entry> pictures;
+
+    if (auto* id3v2 = id3v2TagOf (file))
+    {
+        for (auto* frame : id3v2->frameList ("APIC"))
+            if (auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
+                pictures.push_back (makeEntry (withData, apic->picture(), apic->mimeType(),
+                                               apic->description(), (int) apic->type()));
+    }
+    else if (auto* flac = dynamic_cast<TagLib::FLAC::File*> (&file))
+    {
+        for (auto* picture : flac->pictureList())
+            pictures.push_back (fromFlacPicture (withData, *picture));
+    }
+    else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*> (&file))
+    {
+        if (auto* tag = mp4->tag(); tag != nullptr && tag->contains ("covr"))
+            for (const auto& cover : tag->item ("covr").toCoverArtList())
+            {
+                FilePictures::Entry entry;
+                if (withData)
+                    entry.data = fromTagLib (cover.data());
+                entry.mimeType = mimeTypeOf (cover.format());
+                entry.pictureType = FilePictures::frontCover;
+                pictures.push_back (std::move (entry));
+            }
+    }
+    else if (auto* asf = dynamic_cast<TagLib::ASF::File*> (&file))
+    {
+        if (auto* tag = asf->tag())
+            for (const auto& attribute : tag->attribute ("WM/Picture"))
+                if (const auto picture = attribute.toPicture(); picture.isValid())
+                    pictures.push_back (makeEntry (withData, picture.picture(), picture.mimeType(),
+                                                   picture.description(), (int) picture.type()));
+    }
+    else if (auto* xiph = xiphCommentOf (file))
+    {
+        for (auto* picture : xiph->pictureList())
+            pictures.push_back (fromFlacPicture (withData, *picture));
+    }
+
+    return pictures;
+}
+} // namespace
+
+const char* const FilePictures::frontCover = "Front Cover";
+
+std::vector<FilePictures::Entry> FilePictures::read (TagLib::File& file)
+{
+    return collect (file, true);
+}
+
+int FilePictures::count (TagLib::File& file)
+{
+    return (int) collect (file, false).size();
+}
+
+bool FilePictures::replace (TagLib::File& file, const std::vector<Entry>& pictures)
+{
+    if (auto* id3v2 = id3v2TagOf (file))
+    {
+        id3v2->removeFrames ("APIC");
+        for (const auto& entry : pictures)
+        {
+            auto* frame = new TagLib::ID3v2::AttachedPictureFrame();
+            frame->setPicture (toTagLib (entry.data));
+            frame->setMimeType (toTagLib (entry.mimeType));
+            frame->setDescription (toTagLib (entry.description));
+            frame->setType ((TagLib::ID3v2::AttachedPictureFrame::Type) typeCode (entry.pictureType));
+            id3v2->addFrame (frame);
+        }
+        return true;
+    }
+
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*> (&file))
+    {
+        flac->removePictures();
+        for (const auto& entry : pictures)
+            flac->addPicture (toFlacPicture (entry));
+        return true;
+    }
+
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*> (&file))
+    {
+        auto* tag = mp4->tag();
+        if (tag == nullptr)
+            return false;
+        if (pictures.empty())
+        {
+            tag->removeItem ("covr");
+            return true;
+        }
+        TagLib::MP4::CoverArtList covers;
+        for (const auto& entry : pictures)
+            covers.append (TagLib::MP4::CoverArt (mp4FormatOf (entry), toTagLib (entry.data)));
+        tag->setItem ("covr", TagLib::MP4::Item (covers));
+        return true;
+    }
+
+    if (auto* asf = dynamic_cast<TagLib::ASF::File*> (&file))
+    {
+        auto* tag = asf->tag();
+        if (tag == nullptr)
+            return false;
+        tag->removeItem ("WM/Picture");
+        if (pictures.empty())
+            return true;
+        TagLib::ASF::AttributeList attributes;
+        for (const auto& entry : pictures)
+        {
+            TagLib::ASF::Picture picture;
+            picture.setPicture (toTagLib (entry.data));
+            picture.setMimeType (toTagLib (entry.mimeType));
+            picture.setDescription (toTagLib (entry.description));
+            picture.setType ((TagLib::ASF::Picture::Type) typeCode (entry.pictureType));
+            attributes.append (TagLib::ASF::Attribute (picture));
+        }
+        tag->setAttribute ("WM/Picture", attributes);
+        return true;
+    }
+
+    if (auto* xiph = xiphCommentOf (file))
+    {
+        xiph->removeAllPictures();
+        for (const auto& entry : pictures)
+            xiph->addPicture (toFlacPicture (entry));
+        return true;
+    }
+
+    return false;
+}
+
+juce::String FilePictures::typeName (int code)
+{
+    return code >= 0 && code < (int) std::size (typeNames) ? typeNames[code] : typeNames[0];
+}
+
+int FilePictures::typeCode (const juce::String& name)
+{
+    for (int code = 0; code < (int) std::size (typeNames); ++code)
+        if (name == typeNames[code])
+            return code;
+    return 0;
+}
+} // namespace zelvo

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <fileref.h>
+#include <tpropertymap.h>
+
+namespace zelvo
+{
+/** A music file opened through TagLib, with the file types TagLib does not
+    know by name (TagFileTypeResolver) and without the files TagLib would take
+    for music although they are not. Each instance holds the file open until
+    it is destroyed. */
+class TagFile
+{
+public:
+    TagFile (const juce::File& file, bool withAudioProperties);
+
+    /** False when the file is missing, unreadable or not music of its type. */
+    bool isOpen() const { return ! ref.isNull(); }
+
+    /** The opened file; only while isOpen(). */
+    TagLib::File& file() const { return *ref.file(); }
+
+    /** The format-neutral property map of the file's tags. */
+    TagLib::PropertyMap properties() const;
+    void setProperties (const TagLib::PropertyMap& properties);
+
+    /** Writes the changed tags into the file; false if it could not be written. */
+    bool save();
+
+private:
+    TagLib::FileRef ref;
+};
+} // namespace zelvo

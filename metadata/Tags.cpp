@@ -1,0 +1,251 @@
+#include "metadata/Tags.h"
+
+#include "metadata/AdtsProperties.h"
+#include "metadata/AlacDescription.h"
+#include "metadata/FilePictures.h"
+#include "metadata/TagFile.h"
+#include "metadata/TagLibConversions.h"
+#include "metadata/TagLibSetup.h"
+
+#include <id3v2tag.h>
+#include <mpegfile.h>
+#include <synchronizedlyricsframe.h>
+#include <tpropertymap.h>
+
+#include <limits>
+
+namespace zelvo
+{
+namespace
+{
+bool hasExtension (const juce::File& file, const char* extension)
+{
+    return file.getFileExtension().toLowerCase() == extension;
+}
+
+juce::String firstValue (const TagLib::PropertyMap& properties, const char* key)
+{
+    const auto found = properties.find (key);
+    if (found == properties.end() || found->second.isEmpty())
+        return {};
+    return fromTagLib (found->second.front());
+}
+
+// Leading decimal digits of the text; no digits, or a number too large for
+// an int, gives 0.
+int leadingNumber (const juce::String& text)
+{
+    long long value = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty() && juce::CharacterFunctions::isDigit (*p); ++p)
+    {
+        value = value * 10 + (*p - '0');
+        if (value > std::numeric_limits<int>::max())
+            return 0;
+    }
+    return (int) value;
+}
+
+int numberBeforeSlash (const juce::String& text)
+{
+    return leadingNumber (text.upToFirstOccurrenceOf ("/", false, false).trim());
+}
+
+void readAudioProperties (TagLib::File& file, SongTags& tags)
+{
+    const auto* properties = file.audioProperties();
+    if (properties == nullptr)
+        return;
+
+    // The base class knows only whole seconds for property types it does not know.
+    const auto* adts = dynamic_cast<const AdtsProperties*> (properties);
+    tags.duration = (adts != nullptr ? adts->lengthInMilliseconds() : properties->lengthInMilliseconds()) / 1000.0;
+    tags.sampleRate = properties->sampleRate();
+    tags.bitrate = properties->bitrate();
+    tags.channels = properties->channels();
+
+    if (auto* mp4 = dynamic_cast<TagLib::MP4::File*> (&file); mp4 != nullptr && tags.sampleRate == 0)
+        if (const auto alac = AlacDescription::read (*mp4))
+        {
+            tags.sampleRate = alac->sampleRate;
+            tags.channels = alac->channels;
+            tags.bitrate = alac->bitrate;
+        }
+}
+
+void setText (TagLib::PropertyMap& properties, const char* key, const juce::String& value)
+{
+    if (value.isEmpty())
+        properties.erase (key);
+    else
+        properties.replace (key, TagLib::StringList (toTagLib (value)));
+}
+
+void setNumber (TagLib::PropertyMap& properties, const char* key, int value)
+{
+    setText (properties, key, value > 0 ? juce::String (value) : juce::String());
+}
+
+juce::String twoDigits (unsigned int value)
+{
+    return juce::String (value).paddedLeft ('0', 2);
+}
+
+juce::String lrcLines (const TagLib::ID3v2::SynchronizedLyricsFrame::SynchedTextList& entries)
+{
+    juce::String text;
+    for (const auto& entry : entries)
+        text << "[" << twoDigits (entry.time / 60000) << ":" << twoDigits (entry.time / 1000 % 60)
+             << "." << twoDigits (entry.time % 1000 / 10) << "]" << fromTagLib (entry.text).trim() << "\n";
+    return text;
+}
+} // namespace
+
+bool isSupportedAudioFile (const juce::File& file)
+{
+    static const juce::StringArray extensions { ".mp3", ".wav", ".aif", ".aiff", ".flac",
+                                                ".ogg", ".m4a", ".aac", ".alac", ".wma" };
+    return extensions.contains (file.getFileExtension().toLowerCase());
+}
+
+bool readTags (const juce::File& file, SongTags& tags, bool withLyrics)
+{
+    try
+    {
+        TagFile opened (file, true);
+        if (! opened.isOpen())
+            return false;
+
+        SongTags read = tags;
+        readAudioProperties (opened.file(), read);
+
+        const auto properties = opened.properties();
+        read.title = firstValue (properties, "TITLE");
+        read.artist = firstValue (properties, "ARTIST");
+        read.albumArtist = firstValue (properties, "ALBUMARTIST");
+        read.album = firstValue (properties, "ALBUM");
+        read.genre = firstValue (properties, "GENRE");
+        read.composer = firstValue (properties, "COMPOSER");
+        read.comment = firstValue (properties, "COMMENT");
+        read.year = leadingNumber (firstValue (properties, "DATE").substring (0, 4));
+        read.trackNo = numberBeforeSlash (firstValue (properties, "TRACKNUMBER"));
+        read.discNo = numberBeforeSlash (firstValue (properties, "DISCNUMBER"));
+        if (withLyrics)
+            read.lyrics = firstValue (properties, "LYRICS");
+        read.hasPicture = FilePictures::count (opened.file()) > 0;
+
+        tags = std::move (read);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool writeTags (const juce::File& file, const SongTags& tags)
+{
+    try
+    {
+        TagFile opened (file, false);
+        if (! opened.isOpen())
+            return false;
+
+        auto properties = opened.properties();
+        setText (properties, "TITLE", tags.title);
+        setText (properties, "ARTIST", tags.artist);
+        setText (properties, "ALBUMARTIST", tags.albumArtist);
+        setText (properties, "ALBUM", tags.album);
+        setText (properties, "GENRE", tags.genre);
+        setText (properties, "COMPOSER", tags.composer);
+        setText (properties, "COMMENT", tags.comment);
+        setNumber (properties, "DATE", tags.year);
+        setNumber (properties, "TRACKNUMBER", tags.trackNo);
+        setNumber (properties, "DISCNUMBER", tags.discNo);
+
+        opened.setProperties (properties);
+        return opened.save();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file)
+{
+    try
+    {
+        TagFile opened (file, false);
+        if (! opened.isOpen())
+            return std::nullopt;
+
+        auto pictures = FilePictures::read (opened.file());
+        if (pictures.empty())
+            return std::nullopt;
+
+        auto chosen = std::find_if (pictures.begin(), pictures.end(), [] (const auto& entry)
+                                    { return entry.pictureType == FilePictures::frontCover; });
+        if (chosen == pictures.end())
+            chosen = pictures.begin();
+        if (chosen->data.isEmpty())
+            return std::nullopt;
+
+        return EmbeddedPicture { std::move (chosen->data), chosen->mimeType };
+    }
+    catch (...)
+    {
+        return std::nullopt;
+    }
+}
+
+bool writeEmbeddedPicture (const juce::File& file, const std::optional<EmbeddedPicture>& picture)
+{
+    try
+    {
+        TagFile opened (file, false);
+        if (! opened.isOpen())
+            return false;
+
+        std::vector<FilePictures::Entry> pictures;
+        if (picture.has_value())
+            pictures.push_back ({ picture->data, picture->mimeType, {}, FilePictures::frontCover });
+
+        return FilePictures::replace (opened.file(), pictures) && opened.save();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+juce::String readSyncedLyrics (const juce::File& file)
+{
+    if (! hasExtension (file, ".mp3"))
+        return {};
+
+    try
+    {
+        prepareTagLib();
+        TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+        if (! mpeg.isValid() || ! mpeg.hasID3v2Tag())
+            return {};
+
+        for (auto* frame : mpeg.ID3v2Tag()->frameList ("SYLT"))
+        {
+            const auto* lyrics = dynamic_cast<TagLib::ID3v2::SynchronizedLyricsFrame*> (frame);
+            if (lyrics == nullptr
+                || lyrics->timestampFormat() != TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds)
+                continue;
+
+            const auto text = lrcLines (lyrics->synchedText());
+            if (text.isNotEmpty())
+                return text;
+        }
+        return {};
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+} // namespace zelvo

@@ -1,0 +1,177 @@
+#include "AudioFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zelvo::test
+{
+namespace
+{
+juce::StringArray tagArguments()
+{
+    return { "-metadata", juce::String ("title=") + fixtureTags::title,
+             "-metadata", juce::String ("artist=") + fixtureTags::artist,
+             "-metadata", juce::String ("album=") + fixtureTags::album,
+             "-metadata", juce::String ("genre=") + fixtureTags::genre,
+             "-metadata", "date=2003-05-01",
+             "-metadata", "track=3/12",
+             "-metadata", "disc=1/2" };
+}
+
+AudioRecipe recipe (const char* extension, juce::StringArray encoding, bool lossy, int channels, bool tagged = true)
+{
+    if (tagged)
+        encoding.addArray (tagArguments());
+    return { juce::String (extension).substring (1), extension, encoding, lossy, channels };
+}
+
+juce::File cacheFolder()
+{
+    // Beside the test program: survives between the test processes of one
+    // build and goes away with the build folder.
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                      .getSiblingFile ("metadata-fixtures");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::var probe (const juce::File& file)
+{
+    const auto result = runCommand ({ "ffprobe", "-v", "error", "-print_format", "json",
+                                      "-show_format", "-show_streams", file.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    return juce::JSON::parse (result.output);
+}
+
+void addTags (juce::StringPairArray& tags, const juce::var& object)
+{
+    if (auto* properties = object.getProperty ("tags", {}).getDynamicObject())
+        for (const auto& property : properties->getProperties())
+            tags.set (property.name.toString().toLowerCase(), property.value.toString());
+}
+} // namespace
+
+// Makes `output` with ffmpeg once; concurrent test processes each write a
+// private file and rename it into place, so a reader never sees half a file.
+juce::File cachedOutput (const juce::String& name, const juce::String& extension, const juce::StringArray& arguments)
+{
+    const auto key = juce::String::toHexString (arguments.joinIntoString ("\x1f").hashCode64());
+    const auto target = cacheFolder().getChildFile (name + "-" + key + extension);
+    if (target.existsAsFile())
+        return target;
+
+    const auto partial = cacheFolder().getChildFile (name + "-" + key + "-" + juce::String (::getpid()) + extension);
+    juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y" };
+    command.addArray (arguments);
+    command.add (partial.getFullPathName());
+
+    const auto result = runCommand (command);
+    EXPECT_EQ (result.exitCode, 0) << command.joinIntoString (" ") << "\n" << result.output;
+    if (result.exitCode == 0)
+        std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
+    partial.deleteFile();
+    return target;
+}
+
+juce::StringArray toneInput (int channels)
+{
+    return { "-f", "lavfi", "-i", "sine=frequency=440:duration=0.25:sample_rate=44100", "-ac", juce::String (channels) };
+}
+
+const std::vector<AudioRecipe>& standardRecipes()
+{
+    // Opus always runs at 48 kHz, whatever the input was.
+    auto opus = recipe (".ogg", { "-c:a", "libopus" }, true, 2);
+    opus.name = "opus";
+    opus.sampleRate = 48000;
+
+    static const std::vector<AudioRecipe> recipes {
+        recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
+        recipe (".wav", { "-c:a", "pcm_s16le" }, false, 1),
+        recipe (".aif", { "-c:a", "pcm_s16be", "-f", "aiff", "-write_id3v2", "1" }, false, 1),
+        recipe (".aiff", { "-c:a", "pcm_s16be", "-write_id3v2", "1" }, false, 2),
+        recipe (".flac", { "-c:a", "flac" }, false, 2),
+        recipe (".ogg", { "-c:a", "libvorbis" }, true, 1),
+        recipe (".m4a", { "-c:a", "aac", "-b:a", "64k" }, true, 2),
+        recipe (".aac", { "-c:a", "aac", "-b:a", "64k", "-f", "adts" }, true, 1, false),
+        recipe (".alac", { "-c:a", "alac", "-f", "mp4" }, false, 1),
+        recipe (".wma", { "-c:a", "wmav2", "-b:a", "64k", "-f", "asf" }, true, 2),
+        opus,
+    };
+    return recipes;
+}
+
+const AudioRecipe& standardRecipe (const juce::String& extension)
+{
+    for (const auto& r : standardRecipes())
+        if (r.extension == extension)
+            return r;
+    ADD_FAILURE() << "no recipe for " << extension;
+    return standardRecipes().front();
+}
+
+juce::File cachedFixture (const AudioRecipe& recipe)
+{
+    auto arguments = toneInput (recipe.channels);
+    arguments.addArray (recipe.arguments);
+    return cachedOutput (recipe.name, recipe.extension, arguments);
+}
+
+juce::File copyFixture (const AudioRecipe& recipe, const juce::File& folder, const juce::String& stem)
+{
+    const auto copy = folder.getChildFile (stem + recipe.extension);
+    EXPECT_TRUE (cachedFixture (recipe).copyFileTo (copy));
+    return copy;
+}
+
+CommandResult runCommand (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    CommandResult result;
+    if (! process.start (arguments))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+juce::StringPairArray probeTags (const juce::File& file)
+{
+    juce::StringPairArray tags;
+    const auto info = probe (file);
+    addTags (tags, info.getProperty ("format", {}));
+    if (const auto* streams = info.getProperty ("streams", {}).getArray())
+        for (const auto& stream : *streams)
+            if (stream.getProperty ("codec_type", {}).toString() == "audio")
+                addTags (tags, stream);
+    return tags;
+}
+
+int probePictureCount (const juce::File& file)
+{
+    int count = 0;
+    const auto info = probe (file);
+    if (const auto* streams = info.getProperty ("streams", {}).getArray())
+        for (const auto& stream : *streams)
+            if ((int) stream.getProperty ("disposition", {}).getProperty ("attached_pic", 0) == 1)
+                ++count;
+    return count;
+}
+
+juce::File imageFile (const juce::String& colour, const juce::String& codec)
+{
+    return cachedOutput ("image-" + colour, codec == "png" ? ".png" : ".jpg",
+                         { "-f", "lavfi", "-i", "color=c=" + colour + ":s=16x16", "-frames:v", "1",
+                           "-c:v", codec, "-f", "image2" });
+}
+
+juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& codec)
+{
+    juce::MemoryBlock data;
+    EXPECT_TRUE (imageFile (colour, codec).loadFileAsData (data));
+    return data;
+}
+} // namespace zelvo::test
