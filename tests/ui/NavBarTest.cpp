@@ -96,8 +96,9 @@ TEST_F (NavBarTest, CompactItemsCarryTheirLabelAsTooltip)
     ASSERT_TRUE (bar.isCompact());
     for (const auto& item : NavBar::items())
     {
-        if (item.page != PageId::importCd)
-            EXPECT_EQ (bar.tooltipAt (bar.getItemBounds (item.page).getCentre()), item.label);
+        if (item.page == PageId::importCd)
+            continue;
+        EXPECT_EQ (bar.tooltipAt (bar.getItemBounds (item.page).getCentre()), item.label);
     }
 
     // Between the items there is nothing to explain.
