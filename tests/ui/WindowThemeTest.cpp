@@ -1,5 +1,6 @@
 #include "ThemedTest.h"
 #include "XWindows.h"
+#include "ui/ThemeChoice.h"
 #include "ui/WindowTheme.h"
 
 namespace zelvo
@@ -38,6 +39,23 @@ TEST_F (WindowTheme, TheTitleBarVariantFollowsTheTheme)
     applyWindowTheme (child);
     EXPECT_EQ (x.textProperty (handle, "_GTK_THEME_VARIANT"), std::optional<juce::String> ("dark"));
     window.clearContentComponent();
+}
+
+TEST (ThemeChoice, DarkSystemOrAnythingElseLight)
+{
+    const struct
+    {
+        const char* setting;
+        bool systemDark;
+        bool dark;
+    } cases[] = {
+        { "dark", false, true },    { "dark", true, true },     { "system", true, true },
+        { "system", false, false }, { "light", true, false },   { "light", false, false },
+        { "", true, false },        { "Dark", true, false },    { "System", true, false },
+        { "solarized", true, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (themeSettingIsDark (c.setting, c.systemDark), c.dark) << c.setting << " " << c.systemDark;
 }
 
 TEST_F (WindowTheme, AComponentWithoutAWindowIsLeftAlone)
