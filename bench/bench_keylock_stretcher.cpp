@@ -10,8 +10,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -32,6 +32,15 @@ const char* engineName (TimeStretcher::Engine engine)
         case TimeStretcher::Engine::finerShortWindow:  return "R3 short window";
     }
     return "?";
+}
+
+/** CPU time of the calling thread: on a shared machine wall-clock time would
+    also count whatever else runs. */
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
 }
 
 /** A stereo signal, one vector per channel. */
@@ -249,9 +258,9 @@ void keylockStretcher (benchmark::State& state)
             readPos = seek; // loop the material; the stretcher does not care
         const float* inputs[2] = { music.left.data() + readPos, music.right.data() + readPos };
 
-        const auto began = std::chrono::steady_clock::now();
+        const double began = threadSeconds();
         stretcher.process (inputs, c, outputs, blockFrames);
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+        const double seconds = threadSeconds() - began;
 
         readPos += c;
         totalSeconds += seconds;
@@ -259,8 +268,8 @@ void keylockStretcher (benchmark::State& state)
         benchmark::DoNotOptimize (outLeft.data());
     }
 
-    // The worst block on a shared machine includes being preempted; the
-    // 99.9th percentile shows the stretcher's own bursts.
+    // Per-block CPU time: the 99.9th percentile shows the stretcher's own
+    // bursts; the worst block also catches cache and frequency disturbances.
     std::sort (blockSeconds.begin(), blockSeconds.end());
     const auto blocks = (double) blockSeconds.size();
     state.counters["mean_us"] = 1e6 * totalSeconds / blocks;

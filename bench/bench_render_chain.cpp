@@ -1,6 +1,6 @@
 // The render chain after decoding: the speed processor (44.1 kHz song to a
 // 48 kHz device) and the equaliser with a preset, in 512-frame device blocks.
-// x_realtime is seconds of audio rendered per second of running time.
+// x_realtime is seconds of audio rendered per second of CPU time.
 // Goals: at least 200x with keylock idle, at least 25x with keylock at 1.2.
 //
 //   build/bench/bench_render_chain
@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -38,11 +38,19 @@ juce::AudioBuffer<float> makeSong()
     return song;
 }
 
-/** Seconds of audio rendered per second of wall-clock time since `began`. */
-void reportRealTime (benchmark::State& state, std::chrono::steady_clock::time_point began)
+/** CPU time of the calling thread: on a shared machine wall-clock time would
+    also count whatever else runs. */
+double threadSeconds()
 {
-    const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
-    state.counters["x_realtime"] = (double) state.iterations() * blockFrames / deviceRate / elapsed;
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
+}
+
+/** Seconds of audio rendered per second of CPU time since `began`. */
+void reportRealTime (benchmark::State& state, double began)
+{
+    state.counters["x_realtime"] = (double) state.iterations() * blockFrames / deviceRate / (threadSeconds() - began);
 }
 
 const juce::AudioBuffer<float>& song()
@@ -79,7 +87,7 @@ void renderChain (benchmark::State& state, double speed, bool keylock, int stage
     juce::AudioBuffer<float> block (2, blockFrames);
     int position = 0;
 
-    const auto began = std::chrono::steady_clock::now();
+    const double began = threadSeconds();
     for (auto _ : state)
     {
         if ((stages & speedStage) != 0)
@@ -123,7 +131,7 @@ void juceWindowedSincStereo (benchmark::State& state)
     const double ratio = fileRate / deviceRate;
     int position = 0;
 
-    const auto began = std::chrono::steady_clock::now();
+    const double began = threadSeconds();
     for (auto _ : state)
     {
         if (position + 1024 > audio.getNumSamples())

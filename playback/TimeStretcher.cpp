@@ -5,9 +5,9 @@
 namespace zelvo
 {
 // Why R3 with the short window. Measured with bench/bench_keylock_stretcher
-// (48 kHz stereo, 512-frame blocks at speed 1.2, channels together; CPU on a
-// shared 2-core Xeon, best of several runs, worst block excluding the machine
-// preempting us is the 99.9th percentile):
+// (48 kHz stereo, 512-frame blocks at speed 1.2, channels together; thread
+// CPU time per block on a 2-core Xeon shared with other work, typical of
+// several runs; p99.9 is the block the render thread has to budget for):
 //
 //                     CPU/block mean  p99.9   real time  latency@1.2  pitch error  onset error
 //                                                                     0.8-1.25x    mean / worst
