@@ -1,0 +1,355 @@
+#include "playback/FfmpegReader.h"
+
+#include "playback/ReaderChannels.h"
+
+extern "C"
+{
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace zelvo
+{
+namespace
+{
+void initialiseLibraries()
+{
+    // Broken files are an expected input here and are answered with silence,
+    // so FFmpeg's own complaints on stderr would only be noise.
+    static std::once_flag once;
+    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+
+// Converts a count of stream time-base units into frames, truncating.
+juce::int64 unitsToFrames (juce::int64 units, AVRational timeBase, double rate)
+{
+    return (juce::int64) ((long double) units * timeBase.num * rate / timeBase.den);
+}
+} // namespace
+
+FfmpegReader::FfmpegReader (const juce::File& file)
+    : juce::AudioFormatReader (nullptr, "FFmpeg")
+{
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+    valid = open (file);
+}
+
+FfmpegReader::~FfmpegReader()
+{
+    swr_free (&converter);
+    av_packet_free (&packet);
+    av_frame_free (&frame);
+    avcodec_free_context (&codec);
+    avformat_close_input (&format);
+}
+
+bool FfmpegReader::open (const juce::File& file)
+{
+    initialiseLibraries();
+
+    if (! file.existsAsFile()
+        || avformat_open_input (&format, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0
+        || avformat_find_stream_info (format, nullptr) < 0)
+        return false;
+
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+    {
+        if (streamIndex < 0 && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            streamIndex = (int) i;
+        else
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    if (streamIndex < 0)
+        return false;
+
+    if (! openDecoder() || codec->ch_layout.nb_channels <= 0 || codec->sample_rate <= 0)
+        return false;
+
+    frame = av_frame_alloc();
+    packet = av_packet_alloc();
+    if (frame == nullptr || packet == nullptr)
+        return false;
+
+    numChannels = (unsigned int) codec->ch_layout.nb_channels;
+    sampleRate = (double) codec->sample_rate;
+    const auto* stream = format->streams[streamIndex];
+    streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    lengthInSamples = durationInFrames();
+    return lengthInSamples > 0;
+}
+
+bool FfmpegReader::openDecoder()
+{
+    avcodec_free_context (&codec);
+
+    const auto* stream = format->streams[streamIndex];
+    const auto* decoder = avcodec_find_decoder (stream->codecpar->codec_id);
+    if (decoder == nullptr || (codec = avcodec_alloc_context3 (decoder)) == nullptr
+        || avcodec_parameters_to_context (codec, stream->codecpar) < 0)
+        return false;
+
+    // Lets the decoder's trimming of encoder delay keep the time stamps right.
+    codec->pkt_timebase = stream->time_base;
+    return avcodec_open2 (codec, decoder, nullptr) >= 0;
+}
+
+juce::int64 FfmpegReader::durationInFrames()
+{
+    // A duration guessed from the bit rate (raw ADTS streams) is only an
+    // estimate; counting the packets costs one pass over the file but gives
+    // the length the decoder will really produce.
+    if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return countFramesByReadingPackets();
+
+    const auto* stream = format->streams[streamIndex];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return unitsToFrames (stream->duration, stream->time_base, sampleRate);
+
+    if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        return unitsToFrames (format->duration, AVRational { 1, AV_TIME_BASE }, sampleRate);
+
+    return countFramesByReadingPackets();
+}
+
+juce::int64 FfmpegReader::countFramesByReadingPackets()
+{
+    juce::int64 units = 0;
+    while (av_read_frame (format, packet) >= 0)
+    {
+        if (packet->stream_index == streamIndex && packet->duration > 0)
+            units += packet->duration;
+        av_packet_unref (packet);
+    }
+
+    if (avformat_seek_file (format, streamIndex, INT64_MIN, streamStart, streamStart, 0) < 0
+        && av_seek_frame (format, streamIndex, streamStart, AVSEEK_FLAG_BACKWARD) < 0)
+        return 0;
+
+    return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
+}
+
+bool FfmpegReader::seekTo (juce::int64 want)
+{
+    // Lossy decoders need a few frames of history before their output matches
+    // a straight run through the file, so the seek aims a little earlier and
+    // the surplus is decoded into the cache and skipped. Near the start the
+    // aim falls before the first packet, which makes MP4 demuxers go back to
+    // the encoder's priming packet and trim it again as on opening.
+    const auto preroll = (juce::int64) (sampleRate / 10.0);
+    const auto target = want - preroll;
+    const auto* stream = format->streams[streamIndex];
+    const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
+
+    if (avformat_seek_file (format, streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0
+        && avformat_seek_file (format, streamIndex, INT64_MIN, streamStart, streamStart, 0) < 0
+        && av_seek_frame (format, streamIndex, std::max (timestamp, streamStart), AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+
+    // A flushed decoder still remembers things a fresh one does not (the
+    // previous window shape, for AAC), which would make the first frames
+    // after a seek to the start differ from those after opening.
+    swr_free (&converter);
+    if (! openDecoder())
+    {
+        valid = false;
+        return false;
+    }
+
+    draining = false;
+    cache.clear();
+    cacheStart = want;
+    seekTarget = std::max<juce::int64> (0, target);
+    endOfStream = false;
+    resync = true;
+    return true;
+}
+
+FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
+{
+    for (;;)
+    {
+        const int received = avcodec_receive_frame (codec, frame);
+        if (received == 0)
+        {
+            const bool appended = appendToCache (*frame);
+            av_frame_unref (frame);
+            return appended ? Decoded::frame : Decoded::failed;
+        }
+        if (received == AVERROR_EOF || draining)
+            return Decoded::end;
+
+        // Any other error belongs to one broken packet: carry on with the next.
+        if (av_read_frame (format, packet) < 0)
+        {
+            avcodec_send_packet (codec, nullptr);
+            draining = true;
+            continue;
+        }
+        if (packet->stream_index == streamIndex)
+            avcodec_send_packet (codec, packet);
+        av_packet_unref (packet);
+    }
+}
+
+juce::int64 FfmpegReader::framePosition (const AVFrame& decoded) const
+{
+    const auto timestamp = decoded.pts != AV_NOPTS_VALUE ? decoded.pts : decoded.best_effort_timestamp;
+    if (timestamp == AV_NOPTS_VALUE)
+        return seekTarget;
+
+    const auto timeBase = format->streams[streamIndex]->time_base;
+    const auto framesPerTick = (long double) timeBase.num * sampleRate / timeBase.den;
+    const auto position = (long double) (timestamp - streamStart) * framesPerTick;
+
+    // Time stamps in milliseconds (ASF, Matroska) miss a frame's true start
+    // by up to a tick, which would shift everything after a seek against a
+    // straight read. Codecs with fixed frames put every frame on a grid, so
+    // the position snaps to it. WMA decoders do not state their frame length,
+    // but every frame of a stream has the same one.
+    const bool wma = codec->codec_id == AV_CODEC_ID_WMAV1 || codec->codec_id == AV_CODEC_ID_WMAV2;
+    const int frameSize = codec->frame_size > 0 ? codec->frame_size : (wma ? decoded.nb_samples : 0);
+    if (framesPerTick > 1 && frameSize > 0 && framesPerTick < frameSize / 2)
+        return (juce::int64) std::nearbyint (position / frameSize) * frameSize;
+
+    // nearbyint rounds halves to even.
+    return (juce::int64) std::nearbyint (position);
+}
+
+bool FfmpegReader::configureConverter (const AVFrame& decoded)
+{
+    const int inputRate = decoded.sample_rate > 0 ? decoded.sample_rate : (int) sampleRate;
+    if (converter != nullptr && decoded.format == converterInputFormat && inputRate == converterInputRate
+        && decoded.ch_layout.nb_channels == converterInputChannels)
+        return true;
+
+    swr_free (&converter);
+    converterInputFormat = -1;
+
+    if (decoded.ch_layout.nb_channels <= 0)
+        return false;
+
+    AVChannelLayout from {}, to {};
+    if (decoded.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default (&from, decoded.ch_layout.nb_channels);
+    else if (av_channel_layout_copy (&from, &decoded.ch_layout) < 0)
+        return false;
+
+    // Frames in the stream's own channel count are only converted to float;
+    // a stream that changes its layout midway is mixed to the count it began with.
+    if (from.nb_channels == (int) numChannels)
+        av_channel_layout_copy (&to, &from);
+    else
+        av_channel_layout_default (&to, (int) numChannels);
+
+    const bool ok = swr_alloc_set_opts2 (&converter, &to, AV_SAMPLE_FMT_FLT, (int) sampleRate,
+                                         &from, (AVSampleFormat) decoded.format, inputRate, 0, nullptr) >= 0
+                 && swr_init (converter) >= 0;
+    av_channel_layout_uninit (&from);
+    av_channel_layout_uninit (&to);
+
+    if (! ok)
+    {
+        swr_free (&converter);
+        return false;
+    }
+
+    converterInputFormat = decoded.format;
+    converterInputRate = inputRate;
+    converterInputChannels = decoded.ch_layout.nb_channels;
+    return true;
+}
+
+bool FfmpegReader::appendToCache (const AVFrame& decoded)
+{
+    if (! configureConverter (decoded))
+        return false;
+
+    const auto channels = (size_t) numChannels;
+    const auto rate = (juce::int64) sampleRate;
+
+    if (resync)
+    {
+        cache.clear();
+        cacheStart = framePosition (decoded);
+        resync = false;
+    }
+    else if (cachedFrames() > 2 * rate)
+    {
+        const auto dropped = cachedFrames() - rate;
+        cache.erase (cache.begin(), cache.begin() + (std::ptrdiff_t) ((size_t) dropped * channels));
+        cacheStart += dropped;
+    }
+
+    const int capacity = swr_get_out_samples (converter, decoded.nb_samples);
+    if (capacity <= 0)
+        return true;
+
+    const auto used = cache.size();
+    cache.resize (used + (size_t) capacity * channels);
+    auto* out = reinterpret_cast<uint8_t*> (cache.data() + used);
+    const int converted = swr_convert (converter, &out, capacity,
+                                       const_cast<const uint8_t**> (decoded.extended_data), decoded.nb_samples);
+    cache.resize (used + (size_t) std::max (converted, 0) * channels);
+    return converted >= 0;
+}
+
+bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                juce::int64 startSampleInFile, int numSamples)
+{
+    const auto end = valid ? lengthInSamples : (juce::int64) 0;
+    const auto channels = (int) numChannels;
+    const auto forwardReach = 2 * (juce::int64) sampleRate;
+    bool seekedForThisRequest = false;
+    int done = 0;
+
+    while (done < numSamples)
+    {
+        const auto want = startSampleInFile + done;
+        if (want < 0 || want >= end)
+            break;
+
+        const auto cached = cachedFrames();
+        if (want >= cacheStart && want < cacheStart + cached)
+        {
+            const auto n = (int) std::min ({ (juce::int64) (numSamples - done), cacheStart + cached - want, end - want });
+            writeInterleavedFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done,
+                                    cache.data() + (size_t) (want - cacheStart) * (size_t) channels, channels, n);
+            done += n;
+            continue;
+        }
+
+        if (want < cacheStart && seekedForThisRequest && ! resync)
+        {
+            // The seek landed after the wanted frame; seeking again would land
+            // there again, so the frames before it are silence.
+            const auto n = (int) std::min ((juce::int64) (numSamples - done), cacheStart - want);
+            clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, n);
+            done += n;
+            continue;
+        }
+
+        if (endOfStream || want < cacheStart || want > cacheStart + cached + forwardReach)
+        {
+            if (! seekTo (want))
+                break;
+            seekedForThisRequest = true;
+        }
+
+        const auto decoded = decodeIntoCache();
+        if (decoded == Decoded::end)
+            endOfStream = true;
+        if (decoded != Decoded::frame)
+            break;
+    }
+
+    clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
+    return true;
+}
+} // namespace zelvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <vector>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace zelvo
+{
+/** Decodes the first audio stream of any file FFmpeg can open (AAC and ALAC in
+    MP4, raw ADTS, WMA and whatever else the format manager cannot read),
+    converted to interleaved float at the stream's own rate and channel count.
+
+    Decoded frames go into a small cache that starts at `cacheStart`. A request
+    inside the cache is copied from it; one at most two seconds beyond it is
+    reached by decoding forward; anything else seeks, and the first frame
+    decoded after a seek (`resync`) fixes where the cache starts. Callers check
+    isValid() after construction. */
+class FfmpegReader : public juce::AudioFormatReader
+{
+public:
+    explicit FfmpegReader (const juce::File& file);
+    ~FfmpegReader() override;
+
+    bool isValid() const noexcept { return valid; }
+
+    /** Always succeeds: what cannot be decoded, and anything past the end, is
+        written as silence. */
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+private:
+    enum class Decoded { frame, end, failed };
+
+    bool open (const juce::File& file);
+    bool openDecoder();
+    juce::int64 durationInFrames();
+    juce::int64 countFramesByReadingPackets();
+    bool seekTo (juce::int64 frame);
+    Decoded decodeIntoCache();
+    bool appendToCache (const AVFrame& decoded);
+    bool configureConverter (const AVFrame& decoded);
+    juce::int64 framePosition (const AVFrame& decoded) const;
+    juce::int64 cachedFrames() const noexcept { return (juce::int64) (cache.size() / numChannels); }
+
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* converter = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    int streamIndex = -1;
+    juce::int64 streamStart = 0;   // the stream's first time stamp, in its time base
+    int converterInputFormat = -1; // the sample format the converter was set up for
+    int converterInputRate = 0;
+    int converterInputChannels = 0;
+    bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
+
+    std::vector<float> cache;      // interleaved frames from cacheStart on
+    juce::int64 cacheStart = 0;
+    juce::int64 seekTarget = 0;    // where the last seek aimed, for streams without time stamps
+    bool endOfStream = false;
+    bool resync = true;
+    bool valid = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FfmpegReader)
+};
+} // namespace zelvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <vector>
+
+struct mpg123_handle_struct;
+
+namespace zelvo
+{
+/** Decodes MPEG audio Layer III files with libmpg123: float output, gapless
+    trimming of the encoder's delay and padding, the exact length from a scan
+    of every frame, and sample-accurate seeking through the frame index built
+    by that scan. Valid only for one or two channels, a sample rate above 0 and
+    at least one sample; callers check isValid() after construction. */
+class Mp3Reader : public juce::AudioFormatReader
+{
+public:
+    explicit Mp3Reader (const juce::File& file);
+    ~Mp3Reader() override;
+
+    bool isValid() const noexcept { return valid; }
+
+    /** Always succeeds: what cannot be decoded, and anything past the end, is
+        written as silence. */
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+private:
+    static constexpr int framesPerDecode = 4096;
+
+    bool open (const juce::File& file);
+    bool seekTo (juce::int64 frame);
+
+    mpg123_handle_struct* decoder = nullptr;
+    std::vector<float> scratch;
+    juce::int64 position = 0; // the frame the decoder stands at; -1 when unknown
+    bool valid = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Mp3Reader)
+};
+} // namespace zelvo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvo::test
+{
+/** Short music files made from a known signal, each encoded by the ffmpeg
+    command-line tool the first time a test asks for it and kept for the rest
+    of the test program. The signal is a pair of chirps and a tone, quantised
+    to 16 bits, so that every frame differs from its neighbours and an
+    off-by-one position shows. */
+class DecoderFixtures
+{
+public:
+    static constexpr int sampleRate = 44100;
+    static constexpr int lengthInFrames = 4 * sampleRate;
+
+    static DecoderFixtures& get();
+
+    /** The signal as float, exactly what a lossless decoder must return. */
+    const juce::AudioBuffer<float>& source (int channels) const { return channels == 1 ? mono : stereo; }
+
+    /** The file `name` encoded with the given ffmpeg output options from the
+        mono or stereo signal; an invalid File if encoding failed. */
+    juce::File encode (const juce::String& name, const std::vector<std::string>& ffmpegOptions, int channels = 2);
+
+    /** A fresh file in the fixture folder, for copies and damaged variants. */
+    juce::File scratchFile (const juce::String& name) const;
+
+    /** The first path on $PATH that holds an executable `program`. */
+    static std::string findProgram (const std::string& program);
+
+private:
+    DecoderFixtures();
+
+    juce::File writeSource (int channels);
+
+    juce::File folder;
+    juce::AudioBuffer<float> stereo, mono;
+    juce::File stereoRaw, monoRaw;
+};
+
+/** Everything `reader` decodes from 0 to its length, read front to back in
+    blocks the way the playback engine reads. */
+juce::AudioBuffer<float> readSequentially (juce::AudioFormatReader& reader, int blockSize = 4096);
+
+/** Reads `numFrames` frames at `start` into a fresh buffer with as many
+    channels as the reader. */
+juce::AudioBuffer<float> readAt (juce::AudioFormatReader& reader, juce::int64 start, int numFrames);
+
+/** Largest absolute difference between a's frames [aStart, aStart + n) and
+    b's frames [bStart, bStart + n) over the channels both have. */
+float maxDifference (const juce::AudioBuffer<float>& a, int aStart,
+                     const juce::AudioBuffer<float>& b, int bStart, int n);
+
+/** Normalised correlation of one channel of a, delayed by `lag`, against b. */
+double correlation (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<float>& original,
+                    int channel, int lag);
+
+/** The lag in [0, maxLag] at which `decoded` best matches `original`. */
+int bestLag (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<float>& original, int maxLag);
+
+bool allFinite (const juce::AudioBuffer<float>& buffer);
+bool allZero (const juce::AudioBuffer<float>& buffer, int start, int numFrames);
+} // namespace zelvo::test

@@ -1,0 +1,171 @@
+#include "DecoderFixtures.h"
+
+#include "playback/AudioReaderFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvo
+{
+namespace
+{
+using test::DecoderFixtures;
+
+struct FormatCase
+{
+    const char* label;
+    const char* fileName;
+    std::vector<std::string> ffmpegOptions;
+    const char* readerName;
+    bool lossless;
+    int minLag, maxLag;  // frames of encoder delay the decoded audio keeps in front
+    int maxExtraFrames;  // frames the reported length may exceed the signal by
+    // How far a read after a seek may stray from a straight read: nothing for
+    // PCM and lossless codecs, float rounding for MP3 (libmpg123 rebuilds its
+    // filter state in another order), under one 16-bit step for AAC and WMA,
+    // whose decoders start afresh a little before the wanted frame.
+    float seekTolerance;
+};
+
+std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
+
+const FormatCase formatCases[] = {
+    { "wav", "song.wav", { "-c:a", "pcm_s16le" }, "WAV file", true, 0, 0, 0, 0.0f },
+    { "aif", "song.aif", { "-c:a", "pcm_s16be", "-f", "aiff" }, "AIFF file", true, 0, 0, 0, 0.0f },
+    { "aiff", "song.aiff", { "-c:a", "pcm_s16be", "-f", "aiff" }, "AIFF file", true, 0, 0, 0, 0.0f },
+    { "flac", "song.flac", { "-c:a", "flac" }, "FLAC file", true, 0, 0, 0, 0.0f },
+    { "ogg", "song.ogg", { "-c:a", "libvorbis", "-q:a", "6" }, "Ogg-Vorbis file", false, 0, 0, 0, 0.0f },
+    { "mp3", "song.mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }, "MP3", false, 0, 0, 0, 1e-6f },
+    { "m4a", "song.m4a", { "-c:a", "aac", "-b:a", "256k" }, "FFmpeg", false, 0, 0, 0, 1e-4f },
+    { "m4aAlac", "lossless.m4a", { "-c:a", "alac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "alac", "song.alac", { "-c:a", "alac", "-f", "mp4" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "mp4", "song.mp4", { "-c:a", "aac", "-b:a", "256k" }, "FFmpeg", false, 0, 0, 0, 1e-4f },
+    // Raw ADTS carries no gapless information: the encoder's priming frame
+    // and the padding of the last frame are part of the stream.
+    { "aac", "song.aac", { "-c:a", "aac", "-b:a", "256k", "-f", "adts" }, "FFmpeg", false, 1024, 1024, 3072, 1e-4f },
+    // The WMA encoder's delay is whatever the codec makes of it; the time
+    // stamps place the first frame it gives out.
+    { "wma", "song.wma", { "-c:a", "wmav2", "-b:a", "192k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
+};
+
+class DecoderFormats : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        formats.registerBasicFormats();
+        file = DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
+        ASSERT_TRUE (file.existsAsFile()) << "ffmpeg could not make " << GetParam().fileName;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> open()
+    {
+        auto reader = createAudioReader (formats, file);
+        EXPECT_NE (reader, nullptr);
+        return reader;
+    }
+
+    juce::AudioFormatManager formats;
+    juce::File file;
+};
+
+TEST_P (DecoderFormats, DecodesTheSourceSignalAtItsLength)
+{
+    const auto& c = GetParam();
+    const auto reader = open();
+    ASSERT_NE (reader, nullptr);
+    const auto& source = DecoderFixtures::get().source (2);
+
+    EXPECT_EQ (reader->getFormatName(), c.readerName);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, (double) DecoderFixtures::sampleRate);
+    EXPECT_GE (reader->lengthInSamples, (juce::int64) DecoderFixtures::lengthInFrames + c.minLag);
+    EXPECT_LE (reader->lengthInSamples, (juce::int64) DecoderFixtures::lengthInFrames + c.maxExtraFrames);
+
+    const auto decoded = test::readSequentially (*reader);
+    ASSERT_GE (decoded.getNumSamples(), DecoderFixtures::lengthInFrames);
+
+    if (c.lossless)
+    {
+        // Well under one 16-bit step: the same integers came back.
+        EXPECT_LT (test::maxDifference (decoded, 0, source, 0, DecoderFixtures::lengthInFrames), 1e-6f);
+        return;
+    }
+
+    const int lag = test::bestLag (decoded, source, 4096);
+    EXPECT_GE (lag, c.minLag);
+    EXPECT_LE (lag, c.maxLag);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        EXPECT_GT (test::correlation (decoded, source, channel, lag), 0.995) << "channel " << channel;
+
+        // Correlation ignores scale; the level must be right too.
+        double error = 0, power = 0;
+        for (int i = 2048; i < DecoderFixtures::lengthInFrames - 2048; ++i)
+        {
+            const double s = source.getSample (channel, i);
+            const double d = decoded.getSample (channel, i + lag) - s;
+            error += d * d;
+            power += s * s;
+        }
+        EXPECT_LT (std::sqrt (error / power), 0.1) << "channel " << channel;
+    }
+}
+
+TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
+{
+    const auto reference = [this] {
+        auto first = open();
+        return test::readSequentially (*first);
+    }();
+
+    struct Step
+    {
+        juce::int64 start;
+        int frames;
+        const char* why;
+    };
+    const Step steps[] = {
+        { 100000, 1000, "first read after opening lands mid-file" },
+        { 101000, 1000, "continuing where the last read ended" },
+        { 150000, 1000, "forward jump of about one second" },
+        { 12345, 1000, "backward jump" },
+        { 12345 + 1000 + 110250, 1000, "forward jump of two and a half seconds" },
+        { 7, 300, "back to the first frames" },
+        { 140000, 4000, "forward jump of three seconds" },
+        { 139000, 500, "backward into frames decoded a moment ago" },
+        { 88200, 3, "a few frames" },
+        { 0, 4096, "the very start" },
+    };
+
+    auto reader = open();
+    ASSERT_NE (reader, nullptr);
+    for (const auto& step : steps)
+    {
+        const auto block = test::readAt (*reader, step.start, step.frames);
+        EXPECT_LE (test::maxDifference (block, 0, reference, (int) step.start, step.frames), GetParam().seekTolerance)
+            << step.why << " (" << step.start << ")";
+    }
+}
+
+TEST_P (DecoderFormats, ReadsPastTheEndGiveSilenceAndLaterReadsRecover)
+{
+    auto reader = open();
+    ASSERT_NE (reader, nullptr);
+    const auto reference = test::readSequentially (*open());
+    const auto length = reader->lengthInSamples;
+
+    const auto straddling = test::readAt (*reader, length - 100, 1000);
+    EXPECT_LE (test::maxDifference (straddling, 0, reference, (int) length - 100, 100), GetParam().seekTolerance);
+    EXPECT_TRUE (test::allZero (straddling, 100, 900));
+
+    auto beyond = test::readAt (*reader, length + 5000, 1000);
+    EXPECT_TRUE (test::allZero (beyond, 0, 1000));
+
+    const auto again = test::readAt (*reader, 50000, 1000);
+    EXPECT_LE (test::maxDifference (again, 0, reference, 50000, 1000), GetParam().seekTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryExtension, DecoderFormats, ::testing::ValuesIn (formatCases),
+                          [] (const ::testing::TestParamInfo<FormatCase>& p) { return std::string (p.param.label); });
+} // namespace
+} // namespace zelvo
