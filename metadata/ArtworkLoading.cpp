@@ -1,0 +1,128 @@
+#include "metadata/ArtworkLoading.h"
+
+#include "metadata/ArtworkCache.h"
+#include "metadata/FileTimes.h"
+#include "metadata/Tags.h"
+
+namespace zelvo
+{
+namespace
+{
+constexpr float jpegQuality = 0.88f;
+constexpr size_t writeBufferSize = 16384;
+
+juce::Image loadImageFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+// Written beside the target and renamed over it, so a reader never finds a
+// half-written copy that is newer than the song and would be trusted.
+void writeJpeg (const juce::Image& image, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile(), writeBufferSize);
+        if (out.failedToOpen())
+            return;
+
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (jpegQuality);
+        if (! jpeg.writeImageToStream (image, out))
+            return;
+        out.flush();
+        if (out.getStatus().failed())
+            return;
+    }
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::Image findCover (const juce::File& artworkFolder, juce::int64 songId, const juce::File& songFile,
+                       const std::function<bool()>& shouldStop)
+{
+    const std::function<juce::Image()> sources[] = {
+        [&] { return loadImageFile (ArtworkFiles::chosenOnline (artworkFolder, songId)); },
+        [&] { return embeddedCover (songFile); },
+        [&] { return loadImageFile (ArtworkCache::findFolderImage (songFile.getParentDirectory())); },
+        [&] { return loadImageFile (ArtworkFiles::foundOnline (artworkFolder, songId)); },
+    };
+
+    for (const auto& source : sources)
+    {
+        if (shouldStop())
+            return {};
+        if (auto image = source(); image.isValid())
+            return image;
+    }
+    return {};
+}
+} // namespace
+
+juce::File ArtworkFiles::diskCache (const juce::File& artworkFolder, juce::int64 songId, int pixels)
+{
+    return artworkFolder.getChildFile (juce::String (songId) + "_" + juce::String (pixels) + ".jpg");
+}
+
+juce::File ArtworkFiles::chosenOnline (const juce::File& artworkFolder, juce::int64 songId)
+{
+    return artworkFolder.getChildFile ("online").getChildFile (juce::String (songId) + "-chosen.jpg");
+}
+
+juce::File ArtworkFiles::foundOnline (const juce::File& artworkFolder, juce::int64 songId)
+{
+    return artworkFolder.getChildFile ("online").getChildFile (juce::String (songId) + ".jpg");
+}
+
+juce::Image scaleToFit (const juce::Image& image, int pixels)
+{
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    if (! image.isValid() || (width <= pixels && height <= pixels))
+        return image;
+
+    const double factor = pixels / (double) juce::jmax (width, height);
+    const int targetWidth = juce::jmax (1, juce::roundToInt (width * factor));
+    const int targetHeight = juce::jmax (1, juce::roundToInt (height * factor));
+
+    // One bilinear pass over a large reduction would skip most source pixels
+    // and alias; halving first averages every pixel into the result.
+    auto scaled = image;
+    while (scaled.getWidth() >= targetWidth * 2 && scaled.getHeight() >= targetHeight * 2)
+        scaled = scaled.rescaled (scaled.getWidth() / 2, scaled.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
+    return scaled.rescaled (targetWidth, targetHeight, juce::Graphics::highResamplingQuality);
+}
+
+juce::Image decodeImage (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+}
+
+juce::Image embeddedCover (const juce::File& songFile)
+{
+    if (const auto picture = readEmbeddedPicture (songFile))
+        return decodeImage (picture->data);
+    return {};
+}
+
+juce::Image loadArtwork (const juce::File& artworkFolder, juce::int64 songId, const juce::File& songFile,
+                         int pixels, const std::function<bool()>& shouldStop)
+{
+    const auto cacheFile = ArtworkFiles::diskCache (artworkFolder, songId, pixels);
+    if (cacheFile.existsAsFile() && modificationTimeMs (cacheFile) >= modificationTimeMs (songFile))
+        if (auto cached = loadImageFile (cacheFile); cached.isValid())
+            return cached;
+
+    auto cover = findCover (artworkFolder, songId, songFile, shouldStop);
+    if (! cover.isValid() || shouldStop())
+        return {};
+
+    cover = scaleToFit (cover, pixels);
+    writeJpeg (cover, cacheFile);
+    return cover;
+}
+} // namespace zelvo

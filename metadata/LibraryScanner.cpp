@@ -1,0 +1,77 @@
+#include "metadata/LibraryScanner.h"
+
+#include "app/DataFolder.h"
+#include "library/Database.h"
+#include "metadata/LibraryScan.h"
+
+#include <juce_events/juce_events.h>
+
+namespace zelvo
+{
+namespace
+{
+constexpr int stopTimeoutMs = 10000;
+}
+
+LibraryScanner::LibraryScanner() : LibraryScanner (zelvo::databaseFile())
+{
+}
+
+LibraryScanner::LibraryScanner (const juce::File& file) : juce::Thread ("Library scanner"), databaseFile (file)
+{
+}
+
+LibraryScanner::~LibraryScanner()
+{
+    alive->store (false);
+    stopThread (stopTimeoutMs);
+    database.reset();
+}
+
+void LibraryScanner::requestScan()
+{
+    rescanRequested.store (true);
+    if (isThreadRunning())
+        notify();
+    else
+        startThread (juce::Thread::Priority::low);
+}
+
+ScanProgress LibraryScanner::progress() const
+{
+    const juce::ScopedLock lock (progressLock);
+    return current;
+}
+
+void LibraryScanner::run()
+{
+    database = std::make_unique<Database> (databaseFile);
+
+    while (! threadShouldExit())
+    {
+        if (rescanRequested.exchange (false))
+        {
+            running.store (true);
+            LibraryScan scan (*database, progressLock, current,
+                              [this] { return threadShouldExit(); },
+                              [this] { commit (false); });
+            scan.run();
+            running.store (false);
+            commit (true);
+            continue; // a request made during the scan is served at once
+        }
+        wait (-1);
+    }
+
+    database.reset();
+}
+
+void LibraryScanner::commit (bool finished)
+{
+    juce::MessageManager::callAsync ([this, flag = alive, finished]
+                                     {
+                                         if (flag->load() && onFinished != nullptr)
+                                             onFinished (finished);
+                                     });
+}
+} // namespace zelvo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace zelvo
+{
+class Database;
+
+/** Counters of the current or last scan. */
+struct ScanProgress
+{
+    int found = 0;     // supported, not excluded files met so far
+    int processed = 0; // of those, the ones handled
+    int added = 0;     // new rows
+    int updated = 0;   // changed files rewritten
+    int removed = 0;   // rows deleted
+    juce::String currentFolder; // the library folder being walked
+};
+
+/** Brings the songs table in line with the music files under the library
+    folders, on a thread of its own ("Library scanner") with its own database
+    connection: reads the tags of new and changed files, writes them in
+    batches of 250, removes songs whose files are gone, and reports every
+    commit to the message thread through onFinished. */
+class LibraryScanner : private juce::Thread
+{
+public:
+    /** Scans into the library database of the data folder. */
+    LibraryScanner();
+    explicit LibraryScanner (const juce::File& databaseFile);
+
+    /** Stops a scan in progress (what it wrote so far is kept, nothing is
+        removed) and waits up to ten seconds for the thread. */
+    ~LibraryScanner() override;
+
+    /** Starts a scan, or one more after the current one. Message thread. */
+    void requestScan();
+
+    bool isScanning() const noexcept { return running.load(); }
+
+    /** A copy of the counters, consistent with each other. */
+    ScanProgress progress() const;
+
+    /** Called on the message thread after every commit: false after an
+        intermediate batch, true when a scan has ended. */
+    std::function<void (bool finished)> onFinished;
+
+private:
+    void run() override;
+    void commit (bool finished);
+
+    const juce::File databaseFile;
+    const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::atomic<bool> running { false };
+    std::atomic<bool> rescanRequested { false };
+
+    juce::CriticalSection progressLock;
+    ScanProgress current;
+
+    std::unique_ptr<Database> database; // lives while the thread runs
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryScanner)
+};
+} // namespace zelvo

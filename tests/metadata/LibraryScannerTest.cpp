@@ -1,0 +1,285 @@
+#include "ArtworkTestSupport.h"
+#include "AudioFixtures.h"
+
+#include "library/Database.h"
+#include "library/Statement.h"
+#include "metadata/FileTimes.h"
+#include "metadata/LibraryScanner.h"
+#include "metadata/Tags.h"
+#include "support/SongRows.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace zelvo
+{
+namespace
+{
+struct ScanResult
+{
+    ScanProgress progress;
+    std::vector<bool> reports; // the onFinished flags, in order
+};
+
+class LibraryScannerTest : public ::testing::Test
+{
+protected:
+    LibraryScannerTest()
+    {
+        scanner->onFinished = [this] (bool finished) { reports.push_back (finished); };
+    }
+
+    juce::File music (const juce::String& relative) const { return temp.file ("music/" + relative); }
+
+    juce::int64 addLibraryFolder (const juce::String& relative = {})
+    {
+        const auto folder = relative.isEmpty() ? music ("") : music (relative);
+        folder.createDirectory();
+        return test::insertFolder (db, folder.getFullPathName());
+    }
+
+    juce::File addSong (const juce::String& relativePath, const char* extension = ".mp3")
+    {
+        const auto file = music (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (test::cachedFixture (test::standardRecipe (extension)).copyFileTo (file));
+        return file;
+    }
+
+    ScanResult scan()
+    {
+        reports.clear();
+        scanner->requestScan();
+        EXPECT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
+        return { scanner->progress(), reports };
+    }
+
+    juce::int64 scalar (const juce::String& sql)
+    {
+        Statement query (db, sql);
+        return query.step() ? query.columnInt (0) : -1;
+    }
+
+    juce::int64 songColumn (const juce::File& file, const juce::String& column)
+    {
+        Statement query (db, "SELECT " + column + " FROM songs WHERE path = ?");
+        query.bind (1, file.getFullPathName());
+        return query.step() ? query.columnInt (0) : -1;
+    }
+
+    juce::String songText (const juce::File& file, const juce::String& column)
+    {
+        Statement query (db, "SELECT " + column + " FROM songs WHERE path = ?");
+        query.bind (1, file.getFullPathName());
+        return query.step() ? query.columnText (0) : juce::String ("<no row>");
+    }
+
+    juce::int64 dataVersion() { return scalar ("PRAGMA data_version"); }
+
+    test::TempFolder temp;
+    Database db { temp.file ("data/library.db") };
+    std::unique_ptr<LibraryScanner> scanner = std::make_unique<LibraryScanner> (temp.file ("data/library.db"));
+    std::vector<bool> reports;
+};
+
+void expectCounts (const ScanProgress& p, int found, int added, int updated, int removed)
+{
+    EXPECT_EQ (p.found, found);
+    EXPECT_EQ (p.processed, found);
+    EXPECT_EQ (p.added, added);
+    EXPECT_EQ (p.updated, updated);
+    EXPECT_EQ (p.removed, removed);
+}
+
+TEST_F (LibraryScannerTest, AddsMusicFilesOnceAndAnUnchangedLibraryCostsNoWrite)
+{
+    const auto folderId = addLibraryFolder();
+    const auto mp3 = addSong ("Artist/Album/01.mp3");
+    addSong ("Artist/Album/02.flac", ".flac");
+    addSong ("Artist/Other/03.ogg", ".ogg");
+    addSong ("04.m4a", ".m4a");
+    const auto untagged = addSong ("Loose/Untitled Take.aac", ".aac");
+    const auto upperCase = addSong ("Loose/Track.MP3");
+    music ("Loose/notes.txt").replaceWithText ("liner notes");
+    music ("Loose/broken.mp3").replaceWithText ("not music at all");
+
+    const auto first = scan();
+    EXPECT_EQ (first.reports, std::vector<bool> { true });
+    expectCounts (first.progress, 7, 6, 0, 0); // broken.mp3 counted, not added
+    EXPECT_EQ (first.progress.currentFolder, music ("").getFullPathName());
+
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 6);
+    EXPECT_EQ (songText (mp3, "title"), test::fixtureTags::title);
+    EXPECT_EQ (songText (mp3, "artist"), test::fixtureTags::artist);
+    EXPECT_EQ (songColumn (mp3, "year"), 2003);
+    EXPECT_EQ (songColumn (mp3, "track_no"), 3);
+    EXPECT_EQ (songColumn (mp3, "folder_id"), folderId);
+    EXPECT_EQ (songColumn (mp3, "file_size"), mp3.getSize());
+    EXPECT_EQ (songColumn (mp3, "file_mtime"), modificationTimeMs (mp3));
+    EXPECT_EQ (songColumn (mp3, "sample_rate"), 44100);
+    EXPECT_GT (songColumn (mp3, "added_at"), 0);
+    EXPECT_EQ (songText (untagged, "title"), "Untitled Take") << "file name stands in for a missing title";
+    EXPECT_EQ (songText (upperCase, "title"), test::fixtureTags::title);
+    EXPECT_EQ (songText (music ("Loose/broken.mp3"), "title"), "<no row>");
+
+    const auto before = dataVersion();
+    const auto second = scan();
+    EXPECT_EQ (second.reports, std::vector<bool> { true });
+    expectCounts (second.progress, 7, 0, 0, 0);
+    EXPECT_EQ (dataVersion(), before) << "nothing was written";
+}
+
+TEST_F (LibraryScannerTest, ChangedFilesAreRewrittenKeepingTheirStatistics)
+{
+    addLibraryFolder();
+    const auto touched = addSong ("a.mp3");
+    const auto retagged = addSong ("b.flac", ".flac");
+    addSong ("c.mp3");
+    scan();
+
+    for (const auto& file : { touched, retagged })
+        db.exec ("UPDATE songs SET play_count = 5, is_favourite = 1, added_at = 1234 WHERE path = '"
+                 + file.getFullPathName() + "'");
+
+    test::setModified (touched, juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    SongTags tags;
+    ASSERT_TRUE (readTags (retagged, tags));
+    tags.title = "New Title";
+    ASSERT_TRUE (writeTags (retagged, tags));
+
+    const auto result = scan();
+    expectCounts (result.progress, 3, 0, 2, 0);
+    EXPECT_EQ (songText (retagged, "title"), "New Title");
+    for (const auto& file : { touched, retagged })
+    {
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_EQ (songColumn (file, "play_count"), 5);
+        EXPECT_EQ (songColumn (file, "is_favourite"), 1);
+        EXPECT_EQ (songColumn (file, "added_at"), 1234);
+        EXPECT_EQ (songColumn (file, "file_mtime"), modificationTimeMs (file));
+    }
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 3);
+}
+
+TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay)
+{
+    addLibraryFolder();
+    const auto kept = addSong ("kept.mp3");
+    const auto deleted = addSong ("deleted.mp3");
+    const auto excluded = addSong ("excluded.mp3");
+    db.exec ("INSERT INTO excluded_songs (path) VALUES ('" + excluded.getFullPathName().toUpperCase() + "')");
+    const auto loneId = test::insertSong (db, test::SongRow (temp.file ("elsewhere/opened.mp3").getFullPathName()));
+
+    const auto first = scan();
+    expectCounts (first.progress, 2, 2, 0, 0); // the excluded file is not even counted
+
+    const auto keptId = songColumn (kept, "id");
+    const auto deletedId = songColumn (deleted, "id");
+    db.exec ("INSERT INTO playlists (id, name, created_at) VALUES (1, 'Mix', 0)");
+    db.exec ("INSERT INTO playlist_songs VALUES (1, " + juce::String (deletedId) + ", 0), (1, "
+             + juce::String (keptId) + ", 1), (1, " + juce::String (loneId) + ", 2)");
+
+    ASSERT_TRUE (deleted.deleteFile());
+    const auto second = scan();
+    expectCounts (second.progress, 1, 0, 0, 1);
+    EXPECT_EQ (songColumn (deleted, "id"), -1);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (loneId)), 1);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs"), 2);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs WHERE song_id = " + juce::String (deletedId)), 0);
+}
+
+TEST_F (LibraryScannerTest, BatchesOf250WritesAreReportedAsTheyCommit)
+{
+    addLibraryFolder();
+    const auto fixture = test::cachedFixture (test::standardRecipe (".mp3"));
+    for (int i = 0; i < 600; ++i)
+    {
+        const auto file = music ("disc" + juce::String (i / 100) + "/" + juce::String (i) + ".mp3");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (fixture.copyFileTo (file));
+    }
+
+    const auto result = scan();
+    EXPECT_EQ (result.reports, (std::vector<bool> { false, false, true }));
+    expectCounts (result.progress, 600, 600, 0, 0);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 600);
+}
+
+TEST_F (LibraryScannerTest, FolderImageComesAndGoesForSongsWithoutEmbeddedPictures)
+{
+    addLibraryFolder();
+    const auto plain = addSong ("album/plain.mp3");
+    const auto withPicture = addSong ("album/pictured.mp3");
+    ASSERT_TRUE (writeEmbeddedPicture (withPicture, EmbeddedPicture { test::encodedImage (8, 8, juce::Colours::red), "image/png" }));
+    scan();
+    EXPECT_EQ (songColumn (plain, "has_artwork"), 0);
+    EXPECT_EQ (songColumn (withPicture, "has_artwork"), 1);
+
+    const auto cover = test::writeImage (music ("album/Cover.jpg"), 8, 8, juce::Colours::blue);
+    const auto newcomer = addSong ("album/new.mp3");
+    const auto withCover = scan();
+    expectCounts (withCover.progress, 3, 1, 0, 0);
+    EXPECT_EQ (songColumn (plain, "has_artwork"), 2);
+    EXPECT_EQ (songColumn (newcomer, "has_artwork"), 2);
+    EXPECT_EQ (songColumn (withPicture, "has_artwork"), 1);
+
+    ASSERT_TRUE (cover.deleteFile());
+    const auto without = scan();
+    expectCounts (without.progress, 3, 0, 0, 0);
+    EXPECT_EQ (songColumn (plain, "has_artwork"), 0);
+    EXPECT_EQ (songColumn (newcomer, "has_artwork"), 0);
+    EXPECT_EQ (songColumn (withPicture, "has_artwork"), 1);
+}
+
+TEST_F (LibraryScannerTest, FolderThatIsGoneKeepsItsSongs)
+{
+    addLibraryFolder ("drive");
+    addLibraryFolder ("drive2"); // shares the beginning of the name, not the folder
+    addSong ("drive/a.mp3");
+    addSong ("drive/sub/b.mp3");
+    const auto sibling = addSong ("drive2/c.mp3");
+    scan();
+    ASSERT_EQ (scalar ("SELECT count(*) FROM songs"), 3);
+
+    ASSERT_TRUE (music ("drive").moveFileTo (temp.file ("unplugged"))); // the drive is disconnected
+    ASSERT_TRUE (sibling.deleteFile());
+    const auto result = scan();
+    expectCounts (result.progress, 0, 0, 0, 1);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 2);
+    EXPECT_EQ (songColumn (sibling, "id"), -1);
+}
+
+TEST_F (LibraryScannerTest, StoppingDuringAScanKeepsWhatWasWrittenAndRemovesNothing)
+{
+    const auto folderId = addLibraryFolder();
+    const auto gone = test::insertSong (db, test::SongRow (music ("gone.mp3").getFullPathName()).inFolder (folderId));
+
+    // Far more files than get read before the stop arrives.
+    constexpr int fileCount = 6000;
+    const auto fixture = test::cachedFixture (test::standardRecipe (".mp3"));
+    for (int i = 0; i < fileCount; ++i)
+    {
+        const auto file = music ("disc" + juce::String (i / 200) + "/" + juce::String (i) + ".mp3");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (fixture.copyFileTo (file));
+    }
+
+    scanner->requestScan();
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (scanner->progress().processed < 260 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    scanner.reset(); // as when the program quits
+    test::pumpBriefly();
+
+    const auto written = scalar ("SELECT count(*) FROM songs WHERE id != " + juce::String (gone));
+    EXPECT_GE (written, 260);
+    EXPECT_LT (written, fileCount);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (gone)), 1);
+    EXPECT_TRUE (reports.empty()) << "nothing reaches a scanner that is gone";
+}
+} // namespace
+} // namespace zelvo
