@@ -1,0 +1,53 @@
+#include "analysis/Analysis.h"
+
+#include "analysis/KeyDetection.h"
+#include "analysis/MonoDecoding.h"
+#include "analysis/TempoEstimation.h"
+#include "playback/AudioReaderFactory.h"
+
+#include <algorithm>
+
+namespace zelvo::Analysis
+{
+namespace
+{
+constexpr double defaultStart = 15.0;
+constexpr double excerptSeconds = 60.0;
+constexpr double shortestExcerpt = 20.0;
+
+double startOfExcerpt (juce::AudioFormatManager& formatManager, const juce::File& file)
+{
+    auto reader = createAudioReader (formatManager, file);
+    if (reader == nullptr || ! (reader->sampleRate > 0))
+        return defaultStart;
+    return excerptStart ((double) reader->lengthInSamples / reader->sampleRate);
+}
+} // namespace
+
+double excerptStart (double durationSeconds)
+{
+    return std::max (defaultStart, durationSeconds * 0.5 - excerptSeconds * 0.5);
+}
+
+Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file)
+{
+    auto audio = decodeMono (formatManager, file, startOfExcerpt (formatManager, file), excerptSeconds);
+    if (audio.sampleRate * shortestExcerpt > (double) audio.samples.size())
+        audio = decodeMono (formatManager, file, 0.0, 1e9);
+
+    Result result;
+    if (audio.samples.empty())
+        return result;
+
+    const auto tempo = estimateBpm (audio.samples, audio.sampleRate);
+    result.bpm = tempo.bpm;
+    result.hasBpm = tempo.hasBpm;
+
+    const auto key = detectKey (audio.samples, audio.sampleRate);
+    result.keyRoot = key.keyRoot;
+    result.keyScale = key.keyScale;
+    result.keyConfidence = key.keyConfidence;
+    result.hasKey = key.hasKey;
+    return result;
+}
+} // namespace zelvo::Analysis

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace zelvo::Analysis
+{
+/** A song's tempo and key. Either half may be missing; a result with neither
+    is still a result (the song was tried and gave nothing). */
+struct Result
+{
+    double bpm = 0.0;
+    bool hasBpm = false;
+    juce::String keyRoot;
+    juce::String keyScale;
+    double keyConfidence = 0.0;
+    bool hasKey = false;
+};
+
+/** Where the one-minute excerpt starts in a song of `durationSeconds`: the
+    middle minute, but never before 15 s. */
+double excerptStart (double durationSeconds);
+
+/** Tempo and key of a music file from one minute of its audio (the whole
+    file when that minute would be shorter than 20 s). Deterministic. */
+Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file);
+} // namespace zelvo::Analysis

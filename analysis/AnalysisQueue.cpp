@@ -1,0 +1,201 @@
+#include "analysis/AnalysisQueue.h"
+
+#include "library/Database.h"
+#include "library/Statement.h"
+
+#include <juce_events/juce_events.h>
+
+namespace zelvo
+{
+AnalysisQueue::AnalysisQueue (const juce::File& file)
+    : juce::Thread ("Analysis"), databaseFile (file)
+{
+    formatManager.registerBasicFormats();
+}
+
+AnalysisQueue::~AnalysisQueue()
+{
+    *alive = false;
+    stopThread (10000);
+}
+
+void AnalysisQueue::start()
+{
+    startThread (juce::Thread::Priority::low);
+}
+
+void AnalysisQueue::setPriorityJob (juce::int64 songId, const juce::File& file, juce::int64 fileMtime)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        priorityJob = { songId, file, fileMtime };
+        hasPriorityJob = true;
+    }
+    notify();
+}
+
+void AnalysisQueue::enqueue (const std::vector<Job>& jobs)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        requests.insert (requests.end(), jobs.begin(), jobs.end());
+    }
+    notify();
+}
+
+void AnalysisQueue::run()
+{
+    Database db (databaseFile);
+
+    while (! threadShouldExit())
+    {
+        Job job;
+        if (takePriorityJob (job))
+        {
+            if (job.file.existsAsFile())
+                runPriorityJob (db, job);
+        }
+        else if (takeRequest (job))
+        {
+            // The request removed the song's old row, so it is redone whatever it held.
+            if (job.file.existsAsFile())
+                analyseAndStore (db, job);
+        }
+        else if (backgroundEnabled)
+        {
+            if (nextBackgroundJob (db, job))
+            {
+                if (job.file.existsAsFile())
+                    analyseAndStore (db, job);
+            }
+            else
+            {
+                // The walk is through: start from the lowest id when woken again.
+                lastScannedId = 0;
+                wait (-1);
+            }
+        }
+        else
+        {
+            wait (-1);
+        }
+    }
+}
+
+bool AnalysisQueue::takePriorityJob (Job& job)
+{
+    const juce::ScopedLock sl (lock);
+    if (! hasPriorityJob)
+        return false;
+    job = priorityJob;
+    hasPriorityJob = false;
+    return true;
+}
+
+bool AnalysisQueue::takeRequest (Job& job)
+{
+    const juce::ScopedLock sl (lock);
+    if (requests.empty())
+        return false;
+    job = requests.front();
+    requests.pop_front();
+    return true;
+}
+
+bool AnalysisQueue::newPriorityJobWaiting()
+{
+    const juce::ScopedLock sl (lock);
+    return hasPriorityJob;
+}
+
+bool AnalysisQueue::nextBackgroundJob (Database& db, Job& job)
+{
+    Statement next (db, "SELECT s.id, s.path, s.file_mtime FROM songs s "
+                        "LEFT JOIN song_analysis a ON a.song_id = s.id "
+                        "WHERE s.id > ? AND (a.song_id IS NULL OR a.analysed_mtime != s.file_mtime OR a.version < ?) "
+                        "ORDER BY s.id LIMIT 1");
+    next.bind (1, lastScannedId).bind (2, analysisVersion);
+    if (! next.step())
+        return false;
+
+    job.songId = next.columnInt (0);
+    job.file = juce::File (next.columnText (1));
+    job.fileMtime = next.columnInt (2);
+    lastScannedId = job.songId;
+    return true;
+}
+
+void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
+{
+    auto waveform = loadWaveform (db, job.songId, job.fileMtime);
+    if (waveform.isEmpty())
+    {
+        bool stopped = false;
+        waveform = computeWaveform (formatManager, job.file, [this, &stopped]
+        {
+            stopped = threadShouldExit() || newPriorityJobWaiting();
+            return stopped;
+        });
+
+        // The user has moved on (or the program is closing): the next song
+        // comes first, and this one's analysis is left to a later play or
+        // the background walk.
+        if (stopped)
+            return;
+
+        if (! waveform.isEmpty())
+            storeWaveform (db, job.songId, job.fileMtime, waveform);
+    }
+
+    if (! waveform.isEmpty())
+        postWaveform (job.songId, std::move (waveform));
+
+    Statement current (db, "SELECT 1 FROM song_analysis WHERE song_id = ? AND analysed_mtime = ? AND version >= ?");
+    current.bind (1, job.songId).bind (2, job.fileMtime).bind (3, analysisVersion);
+    const bool upToDate = current.step();
+    current.reset();
+
+    if (! upToDate)
+        analyseAndStore (db, job);
+}
+
+void AnalysisQueue::analyseAndStore (Database& db, const Job& job)
+{
+    auto result = Analysis::analyse (formatManager, job.file);
+
+    Statement insert (db, "INSERT OR REPLACE INTO song_analysis "
+                          "(song_id, bpm, key_root, key_scale, key_confidence, analysed_mtime, version) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    insert.bind (1, job.songId);
+    if (result.hasBpm)
+        insert.bind (2, result.bpm);
+    else
+        insert.bindNull (2);
+    if (result.hasKey)
+        insert.bind (3, result.keyRoot).bind (4, result.keyScale).bind (5, result.keyConfidence);
+    else
+        insert.bindNull (3).bindNull (4).bindNull (5);
+    insert.bind (6, job.fileMtime).bind (7, analysisVersion);
+    insert.run();
+
+    postResult (job.songId, std::move (result));
+}
+
+void AnalysisQueue::postWaveform (juce::int64 songId, Waveform waveform)
+{
+    juce::MessageManager::callAsync ([this, flag = alive, songId, waveform = std::move (waveform)]
+    {
+        if (*flag && onWaveform)
+            onWaveform (songId, waveform);
+    });
+}
+
+void AnalysisQueue::postResult (juce::int64 songId, Analysis::Result result)
+{
+    juce::MessageManager::callAsync ([this, flag = alive, songId, result = std::move (result)]
+    {
+        if (*flag && onAnalysed)
+            onAnalysed (songId, result);
+    });
+}
+} // namespace zelvo
