@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -251,6 +252,23 @@ TEST_F (LibraryScannerTest, FolderThatIsGoneKeepsItsSongs)
     expectCounts (result.progress, 0, 0, 0, 1);
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 2);
     EXPECT_EQ (songColumn (sibling, "id"), -1);
+}
+
+TEST_F (LibraryScannerTest, FollowsLinksOnceAndPassesOverWhatIsNotARegularFile)
+{
+    addLibraryFolder();
+    addSong ("a.mp3");
+    const auto outside = temp.file ("outside/b.mp3");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE (test::cachedFixture (test::standardRecipe (".mp3")).copyFileTo (outside));
+
+    ASSERT_TRUE (music ("").createSymbolicLink (music ("loop"), false));
+    ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (music ("linked"), false));
+    ASSERT_EQ (::mkfifo (music ("pipe.mp3").getFullPathName().toRawUTF8(), 0600), 0); // would block a reader
+
+    const auto result = scan();
+    expectCounts (result.progress, 2, 2, 0, 0);
+    EXPECT_GT (songColumn (music ("linked/b.mp3"), "id"), 0);
 }
 
 TEST_F (LibraryScannerTest, StoppingDuringAScanKeepsWhatWasWrittenAndRemovesNothing)
