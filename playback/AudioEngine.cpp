@@ -181,7 +181,9 @@ double AudioEngine::position() const
     if (switchPending.load())
         return pendingPosition;
 
-    return speed.playhead() / fileSampleRate;
+    // The playhead passes the end by up to one block before the end is noticed.
+    const double playhead = speed.playhead() / fileSampleRate;
+    return lengthSeconds > 0.0 ? juce::jmin (playhead, lengthSeconds) : playhead;
 }
 
 void AudioEngine::setGain (float newGain) noexcept

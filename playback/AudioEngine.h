@@ -66,6 +66,8 @@ public:
     double length() const noexcept { return lengthSeconds; }
     bool isPlaying() const noexcept { return playing.load(); }
     bool hasSong() const noexcept { return lengthSeconds > 0.0; }
+    /** The song has played to its end; play() starts it again. */
+    bool isAtEnd() const noexcept { return atEnd.load(); }
 
     /** Target volume, 0 ... 1, ramped by the render thread over one block. */
     void setGain (float newGain) noexcept;

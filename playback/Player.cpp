@@ -244,12 +244,15 @@ void Player::togglePlay()
     if (audioEngine.isPlaying())
     {
         audioEngine.pause();
+        return;
     }
-    else
-    {
-        // Last.fm hears that the song is playing again here once the client exists.
-        audioEngine.play();
-    }
+
+    // A song that had played to its end starts again: a play of its own.
+    if (audioEngine.isAtEnd())
+        beginReplay();
+
+    // Last.fm hears that the song is playing again here once the client exists.
+    audioEngine.play();
 }
 
 //==============================================================================
@@ -506,6 +509,13 @@ void Player::beginListening (const Song& song, double startSeconds)
     startedAt = nowUnixSeconds();
 }
 
+void Player::beginReplay()
+{
+    settleSkip();
+    if (const auto* song = songLibrary.songById (currentSong))
+        beginListening (*song, 0.0);
+}
+
 void Player::settleSkip()
 {
     if (currentSong != 0 && audioEngine.hasSong() && accounting.isSkip())
@@ -548,11 +558,8 @@ void Player::songFinished()
         return;
     }
 
-    // The same song again (repeat one, or a one-song queue that repeats):
-    // a new play that counts on its own.
-    settleSkip();
-    if (const auto* song = songLibrary.songById (currentSong))
-        beginListening (*song, 0.0);
+    // The same song again (repeat one, or a one-song queue that repeats).
+    beginReplay();
     audioEngine.seek (0.0);
     audioEngine.play();
     sendChangeMessage();

@@ -169,6 +169,8 @@ private:
     void scanReported (bool finished);
     void settleSkip();
     void beginListening (const Song& song, double startSeconds);
+    /** The current song starts over from its beginning as a new play. */
+    void beginReplay();
     double songDuration (const Song& song) const;
 
     /** Releases the file if it is the playing one, runs the write, and loads

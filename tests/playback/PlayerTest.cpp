@@ -179,9 +179,15 @@ TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
     EXPECT_EQ (p.queue().currentIndex(), 2); // the end of the queue: playback stops
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 0));
 
-    // ...and is settled as a skip when the player goes.
-    player.reset();
+    // Play after the end starts it over as a new play: the one that ended
+    // is settled as a skip, the new one counts once it has been heard.
+    p.togglePlay();
+    EXPECT_TRUE (p.isPlaying());
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 1));
+    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
+
+    player.reset();
+    EXPECT_EQ (playsAndSkips (sought), std::make_pair (1, 1));
     EXPECT_EQ (playsAndSkips (whole), std::make_pair (1, 0));
 }
 
@@ -508,6 +514,49 @@ TEST_F (PlayerTest, SongsThatCannotPlayAreReported)
 
     // Leaving the good song by failed attempts is not a skip.
     EXPECT_EQ (playsAndSkips (good), std::make_pair (0, 0));
+}
+
+/** Every status line the player shows while it lives. */
+struct StatusRecorder : juce::ChangeListener
+{
+    explicit StatusRecorder (Player& p) : player (p) { player.addChangeListener (this); }
+    ~StatusRecorder() override { player.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (seen.isEmpty() || seen[seen.size() - 1] != player.statusMessage())
+            seen.add (player.statusMessage());
+    }
+
+    Player& player;
+    juce::StringArray seen;
+};
+
+TEST_F (PlayerTest, ScanProgressShowsOnlyWhileASongIsLoaded)
+{
+    test::insertFolder (*db, music().getFullPathName());
+    const auto song = addSong ("loaded", 5.0);
+
+    for (const bool loaded : { false, true })
+    {
+        SCOPED_TRACE (loaded ? "a song is loaded" : "nothing is loaded");
+        settings().set ("player.queue", loaded ? juce::String (song) : juce::String());
+
+        // Holding the write lock keeps the scan waiting at its first write.
+        ASSERT_TRUE (db->exec ("BEGIN IMMEDIATE"));
+        auto& p = start();
+        StatusRecorder statuses (p);
+        EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
+        test::runFor (800);
+        ASSERT_TRUE (p.scanner().isScanning());
+        ASSERT_TRUE (db->exec ("COMMIT"));
+        ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+
+        const auto seen = statuses.seen.joinIntoString (" | ");
+        EXPECT_EQ (statuses.seen.contains ("Scanning library... 0 / 0"), loaded) << seen;
+        EXPECT_EQ (statuses.seen.strings.getLast(), "Library up to date: 1 song") << seen;
+        player.reset();
+    }
 }
 
 TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
