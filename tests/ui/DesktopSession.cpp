@@ -62,15 +62,10 @@ VirtualScreen::~VirtualScreen()
 DesktopSession::DesktopSession()
     : windows (screen.display())
 {
-    for (const auto* name : { "home", "runtime", "music" })
+    for (const auto* name : { "runtime", "music" })
         temp.file (name).createDirectory();
     ::mkdir (dataFolder().getFullPathName().toRawUTF8(), 0700);
     ::chmod (temp.file ("runtime").getFullPathName().toRawUTF8(), 0700);
-
-    // ALSA's default device becomes a file, so the player always has one.
-    temp.file ("home/.asoundrc")
-        .replaceWithText ("pcm.!default { type file  slave.pcm \"null\"  file \""
-                          + temp.file ("audio-out.raw").getFullPathName() + "\"  format \"raw\" }\n");
 }
 
 DesktopSession::~DesktopSession() = default;
@@ -105,9 +100,9 @@ DesktopSession::Environment DesktopSession::environment (const Environment& extr
 {
     Environment env {
         { "DISPLAY", screen.display() },
-        { "HOME", temp.file ("home").getFullPathName().toStdString() },
+        { "HOME", capture.home().getFullPathName().toStdString() },
         { "XDG_RUNTIME_DIR", temp.file ("runtime").getFullPathName().toStdString() },
-        { "XDG_CONFIG_HOME", temp.file ("home/.config").getFullPathName().toStdString() },
+        { "XDG_CONFIG_HOME", capture.home().getChildFile (".config").getFullPathName().toStdString() },
         { "ZELVO_DATA_DIR", dataFolder().getFullPathName().toStdString() },
         { "ZELVO_ALLOW_SECOND_INSTANCE", "" },
         { "ZELVO_START_PAGE", "" },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "XWindows.h"
+#include "support/AlsaCapture.h"
 #include "support/SongRows.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
@@ -34,8 +35,9 @@ private:
 };
 
 /** The real program on a virtual screen, with its own home (holding an ALSA
-    set-up whose default device writes to a file), runtime and data folders,
-    and no desktop services unless a test provides them. */
+    set-up whose default device writes to a file at a sound card's pace),
+    runtime and data folders, and no desktop services unless a test provides
+    them. */
 class DesktopSession
 {
 public:
@@ -91,6 +93,7 @@ public:
 
 private:
     TempFolder temp;
+    AlsaCapture capture;
     VirtualScreen screen { screenWidth, screenHeight };
     XWindows windows;
 };
