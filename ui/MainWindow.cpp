@@ -110,6 +110,14 @@ void MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void MainWindow::focusGained (FocusChangeType)
+{
+    // The window takes the focus when it is activated; the keyboard
+    // shortcuts live on the main component.
+    if (content != nullptr && content->isShowing())
+        content->grabKeyboardFocus();
+}
+
 void MainWindow::bringToFront()
 {
     mini.reset();

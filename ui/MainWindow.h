@@ -42,6 +42,7 @@ public:
     bool systemUsesDarkTheme();
 
     void closeButtonPressed() override;
+    void focusGained (FocusChangeType cause) override;
 
     MainComponent& mainComponent() noexcept { return *content; }
     MiniPlayer* miniPlayer() noexcept { return mini.get(); }

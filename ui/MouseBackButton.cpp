@@ -5,12 +5,26 @@
 #include <X11/Xlib.h>
 
 #include <map>
+#include <memory>
 
 namespace zelvo
 {
 namespace
 {
 constexpr unsigned int backButton = 8;
+
+struct DisplayCloser
+{
+    void operator() (Display* display) const { XCloseDisplay (display); }
+};
+
+// A connection for the grabbed button alone: nothing else reads its events,
+// so every press arrives through its file descriptor.
+Display* grabDisplay()
+{
+    static std::unique_ptr<Display, DisplayCloser> connection (XOpenDisplay (nullptr));
+    return connection.get();
+}
 
 std::map<unsigned long, MouseBackButton*>& watchers()
 {
@@ -39,7 +53,7 @@ void MouseBackButton::watch (juce::Component& component)
 
     release();
 
-    auto* display = x11Display();
+    auto* display = grabDisplay();
     if (display == nullptr || newWindow == 0)
         return;
 
@@ -65,7 +79,7 @@ void MouseBackButton::release()
         return;
 
     watchers().erase (window);
-    if (auto* display = x11Display())
+    if (auto* display = grabDisplay())
     {
         XUngrabButton (display, backButton, AnyModifier, (Window) window);
         XFlush (display);
@@ -75,7 +89,7 @@ void MouseBackButton::release()
 
 void MouseBackButton::dispatchEvents()
 {
-    auto* display = x11Display();
+    auto* display = grabDisplay();
 
     while (XPending (display) > 0)
     {

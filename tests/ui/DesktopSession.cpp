@@ -66,6 +66,13 @@ DesktopSession::DesktopSession()
         temp.file (name).createDirectory();
     ::mkdir (dataFolder().getFullPathName().toRawUTF8(), 0700);
     ::chmod (temp.file ("runtime").getFullPathName().toRawUTF8(), 0700);
+
+    // Windows come and go while a test looks at them.
+    XWindows::ignoreErrors();
+
+    // The server keeps them (it runs with -noreset) for the programs started on it.
+    if (windows.isConnected())
+        windows.createWindowManagerAtoms();
 }
 
 DesktopSession::~DesktopSession() = default;

@@ -270,20 +270,52 @@ TEST_F (Desktop, TheWindowComesBackWhereItWas)
     EXPECT_TRUE (quit (*program));
 }
 
+TEST_F (Desktop, ANarrowWindowShowsIconsWithTheirLabelsAsTooltips)
+{
+    auto program = session.start();
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+    const auto id = std::to_string (window);
+    ASSERT_TRUE (session.xdotool ({ "windowsize", "--sync", id, "980", "620" }));
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window).getWidth() == 980; }));
+
+    const auto bounds = session.x().bounds (window);
+    const auto layout = NavBar::layoutFor (bounds.getWidth(), 56, false);
+    ASSERT_TRUE (layout.compact);
+    expectShows (window, { PageId::settings }, true, "dark-compact");
+
+    // Pointing at an item brings up its tooltip, a window of its own.
+    const auto lyrics = layout.itemBounds[7].getCentre() + bounds.getPosition();
+    const auto before = session.x().mappedWindows().size();
+    ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (lyrics.x), std::to_string (lyrics.y) }));
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() == before + 1; }, 10000));
+    session.screenshot ("dark-compact-tooltip");
+    EXPECT_TRUE (quit (*program));
+}
+
 TEST_F (Desktop, TheMiniPlayerTakesTheWindowsPlaceAndGivesItBack)
 {
     auto program = session.start ({ { "ZELVO_START_PAGE", "mini" } });
-    const auto main = session.waitForWindow();
-    ASSERT_NE (main, 0u);
 
-    // The start page posts the switch: the main window goes, the mini player comes.
-    Window mini = 0;
+    // The start page posts the switch: the mini player comes, the main window goes.
+    auto findWindows = [&] (Window& main, Window& mini) {
+        main = mini = 0;
+        for (const auto window : session.x().windowsNamed ("ZELVO", false))
+        {
+            const auto width = session.x().bounds (window).getWidth();
+            if (width == 1360)
+                main = window;
+            else if (width == 380)
+                mini = window;
+        }
+    };
+    Window main = 0, mini = 0;
     EXPECT_TRUE (session.waitFor ([&] {
-        const auto shown = session.zelvoWindows();
-        mini = shown.size() == 1 && shown.front() != main ? shown.front() : 0;
-        return mini != 0;
-    }));
+        findWindows (main, mini);
+        return mini != 0 && session.zelvoWindows() == std::vector<Window> { mini };
+    })) << session.zelvoWindows().size();
     ASSERT_NE (mini, 0u);
+    ASSERT_NE (main, 0u);
     EXPECT_EQ (session.x().bounds (mini), juce::Rectangle<int> (380, 170).withCentre ({ 800, 500 }));
     EXPECT_EQ (titleBarVariant (mini), std::optional<juce::String> ("dark"));
     session.screenshot ("dark-mini-player");

@@ -59,15 +59,28 @@ std::vector<XWindows::Window> XWindows::windowsNamed (const juce::String& title,
 
     for (const auto window : topLevel)
     {
-        char* name = nullptr;
-        if (XFetchName (display, window, &name) != 0 && name != nullptr)
-        {
-            if (juce::String::fromUTF8 (name) == title && (! mappedOnly || isMapped (window)))
-                found.push_back (window);
-            XFree (name);
-        }
+        // The framework names windows in UTF-8, which XFetchName does not read.
+        auto name = textProperty (window, "_NET_WM_NAME");
+        if (! name.has_value())
+            name = textProperty (window, "WM_NAME");
+
+        if (name == std::optional<juce::String> (title) && (! mappedOnly || isMapped (window)))
+            found.push_back (window);
     }
     return found;
+}
+
+std::vector<XWindows::Window> XWindows::mappedWindows()
+{
+    std::vector<::Window> topLevel;
+    if (display != nullptr)
+        collect (display, DefaultRootWindow (display), topLevel);
+
+    std::vector<Window> mapped;
+    for (const auto window : topLevel)
+        if (isMapped (window))
+            mapped.push_back (window);
+    return mapped;
 }
 
 std::optional<juce::String> XWindows::textProperty (Window window, const char* name)
@@ -104,6 +117,14 @@ juce::Rectangle<int> XWindows::bounds (Window window)
     ::Window child = 0;
     XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
     return { x, y, attributes.width, attributes.height };
+}
+
+void XWindows::createWindowManagerAtoms()
+{
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        atom (display, name);
+    XSync (display, False);
 }
 
 void XWindows::requestClose (Window window)

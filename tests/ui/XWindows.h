@@ -33,6 +33,9 @@ public:
     /** Top-level windows whose WM_NAME is the title; only mapped ones unless asked. */
     std::vector<Window> windowsNamed (const juce::String& title, bool mappedOnly = true);
 
+    /** Every mapped top-level window. */
+    std::vector<Window> mappedWindows();
+
     /** A text property of the window ("_GTK_THEME_VARIANT"), if set. */
     std::optional<juce::String> textProperty (Window window, const char* name);
 
@@ -40,6 +43,11 @@ public:
 
     /** Position on the screen and size. */
     juce::Rectangle<int> bounds (Window window);
+
+    /** Creates the atoms a window manager would have created by the time a
+        program starts. The framework looks them up once, without creating
+        them, and ignores close requests and window states without them. */
+    void createWindowManagerAtoms();
 
     /** What the window manager sends when the user clicks the close button. */
     void requestClose (Window window);
