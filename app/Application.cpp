@@ -1,10 +1,9 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
-#include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
-#include "library/Database.h"
+#include "playback/Player.h"
 #include "ui/Theme.h"
 
 namespace zelvo
@@ -71,9 +70,9 @@ void Application::initialise (const juce::String& commandLine)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 600);
 
-    // The player takes over this connection (and the settings, scan and
-    // restored queue that go with it) once it exists.
-    libraryDatabase = std::make_unique<Database> (databaseFile());
+    // Opens the library, restores the saved queue (its song loaded, paused)
+    // and starts the first scan.
+    player = std::make_unique<Player>();
 
     // The main window is created here, for the player, once it exists.
 
@@ -95,7 +94,8 @@ void Application::destroyMembers()
 {
     destroy (instanceChannel);
     destroy (quitSignals);
-    destroy (libraryDatabase);
+    // The main window goes first, once it exists: it shows the player's state.
+    destroy (player);
     destroy (tooltipWindow);
     // Last: every component that used the look-and-feel is gone by now.
     Theme::shutdown();
@@ -118,6 +118,7 @@ void Application::handleCommandLine (const juce::String& commandLine)
     if (file == juce::File())
         return;
 
-    // Handed to the player's openFiles once the player exists.
+    if (player != nullptr)
+        player->openFiles ({ file.getFullPathName() });
 }
 } // namespace zelvo

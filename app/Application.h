@@ -6,7 +6,7 @@
 
 namespace zelvo
 {
-class Database;
+class Player;
 class QuitSignalHandler;
 class SingleInstanceChannel;
 
@@ -39,8 +39,8 @@ private:
     void destroyMembers();
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    // Held here until the player, which will own the library connection, exists.
-    std::unique_ptr<Database> libraryDatabase;
+    std::unique_ptr<Player> player;
+    // The main window, made for the player, follows here.
     std::unique_ptr<QuitSignalHandler> quitSignals;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
 };

@@ -1,0 +1,539 @@
+#include "DecoderFixtures.h"
+#include "PlaybackSignals.h"
+
+#include "playback/AudioEngine.h"
+#include "support/AlsaCapture.h"
+#include "support/Subprocess.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelvo
+{
+namespace
+{
+using test::AlsaCapture;
+namespace signals = test::signals;
+
+constexpr double deviceRate = 48000.0;
+
+/** An engine playing into a captured ALSA device. */
+struct Playback
+{
+    explicit Playback (const juce::String& state = AlsaCapture::defaultDeviceState (deviceRate),
+                       const std::vector<AlsaCapture::Device>& extraDevices = {})
+        : capture (extraDevices)
+    {
+        engine->onFinished = [this] { ++finishedCount; };
+        engine->openDevice (state);
+    }
+
+    /** Loads the song from its start, plays it and lets it play a while. */
+    bool start (const juce::File& song, int milliseconds)
+    {
+        if (! engine->load (song, 0.0))
+            return false;
+        engine->play();
+        test::runFor (milliseconds);
+        return true;
+    }
+
+    /** Closes the device and returns everything it played. */
+    juce::AudioBuffer<float> finish (const std::string& device = "default")
+    {
+        engine.reset();
+        return capture.captured (device);
+    }
+
+    double rate() const
+    {
+        auto* device = engine->deviceManager().getCurrentAudioDevice();
+        return device != nullptr ? device->getCurrentSampleRate() : 0.0;
+    }
+
+    AlsaCapture capture;
+    std::unique_ptr<AudioEngine> engine = std::make_unique<AudioEngine>();
+    int finishedCount = 0;
+};
+
+class AudioEngineTest : public ::testing::Test
+{
+protected:
+    juce::File writeSong (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate, int bits = 16)
+    {
+        const auto file = songs.file (name);
+        EXPECT_TRUE (test::writeWavFile (file, audio, rate, bits));
+        return file;
+    }
+
+    test::TempFolder songs;
+};
+
+int msToFrames (double ms, double rate)
+{
+    return (int) std::lround (ms * rate / 1000.0);
+}
+
+TEST_F (AudioEngineTest, SongArrivesResampledToTheDeviceRate)
+{
+    // A 44.1 kHz song on a 48 kHz device.
+    constexpr double songRate = 44100.0;
+    const auto source = signals::randomTones (7, 2.0, songRate);
+    const auto song = writeSong ("song.wav", source, songRate, 32);
+
+    const auto reference = songs.file ("reference.wav");
+    test::Subprocess sox ({ test::DecoderFixtures::findProgram ("sox"), song.getFullPathName().toStdString(), "-r", "48000",
+                            reference.getFullPathName().toStdString() });
+    ASSERT_EQ (sox.waitForExit (30000), std::optional<int> (0));
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (reference));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> expected (2, (int) reader->lengthInSamples);
+    reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+
+    Playback playback;
+    ASSERT_EQ (playback.rate(), deviceRate);
+    ASSERT_TRUE (playback.engine->load (song, 0.0));
+    playback.engine->play();
+    ASSERT_TRUE (test::runUntil ([&] { return playback.finishedCount > 0; }, 8000));
+    EXPECT_FALSE (playback.engine->isPlaying());
+    const auto played = playback.finish();
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+
+    // The whole song, at the device rate: 2 s from first to last sound.
+    EXPECT_NEAR (signals::lastAbove (played, 0, 1.0e-3f) - onset, 2.0 * deviceRate, 0.01 * deviceRate);
+
+    // Each channel carries its own part of the song, in step with the reference.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        const int at = (int) (0.5 * deviceRate);
+        const auto match = signals::bestMatch (played, ch, onset + at - 2000, onset + at + 2000, expected, ch, at, 8192);
+        EXPECT_GT (match.correlation, 0.99);
+        EXPECT_NEAR (match.offset - at, onset, 600); // the first block may be lost to the fade-in
+
+        const auto crossed = signals::bestMatch (played, ch, match.offset, match.offset, expected, 1 - ch, at, 8192);
+        EXPECT_LT (crossed.correlation, 0.3);
+    }
+}
+
+TEST_F (AudioEngineTest, VolumeZeroAndMuteGiveExactSilence)
+{
+    const auto song = writeSong ("tone.wav", signals::tone (440.0, 0.5f, 5.0, deviceRate), deviceRate);
+
+    const std::function<void (AudioEngine&)> silencers[] {
+        [] (AudioEngine& engine) { engine.setGain (0.0f); },
+        [] (AudioEngine& engine) { engine.setMuted (true); },
+    };
+
+    for (const auto& silence : silencers)
+    {
+        Playback playback;
+        ASSERT_TRUE (playback.start (song, 400));
+        silence (*playback.engine);
+        test::runFor (400);
+        EXPECT_TRUE (playback.engine->isPlaying());
+        const auto played = playback.finish();
+
+        const int onset = signals::firstAbove (played, 0);
+        const int lastSound = signals::lastAbove (played, 0);
+        ASSERT_GE (onset, 0);
+        // Full level until the change, which takes one block to fade...
+        EXPECT_GT (signals::peak (played, 0, lastSound - 2048, 1024), 0.49f);
+        // ...and then nothing but exact zeros, on both channels, for the rest.
+        EXPECT_GT (played.getNumSamples() - lastSound, msToFrames (250, deviceRate));
+        EXPECT_EQ (signals::lastAbove (played, 1), lastSound);
+    }
+}
+
+TEST_F (AudioEngineTest, VolumeScalesTheLevel)
+{
+    const auto song = writeSong ("tone.wav", signals::tone (440.0, 0.5f, 3.0, deviceRate), deviceRate);
+
+    Playback playback;
+    playback.engine->setGain (0.25f);
+    ASSERT_TRUE (playback.start (song, 500));
+    const auto played = playback.finish();
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    EXPECT_NEAR (signals::toneAmplitude (played, 0, onset + 4800, 9600, 440.0, deviceRate), 0.125, 0.002);
+}
+
+/** Level of a steady 440 Hz tone in windows of 5 ms. */
+std::vector<float> envelope (const juce::AudioBuffer<float>& audio, int window)
+{
+    std::vector<float> levels;
+    for (int start = 0; start + window <= audio.getNumSamples(); start += window)
+        levels.push_back (signals::peak (audio, 0, start, window));
+    return levels;
+}
+
+TEST_F (AudioEngineTest, PauseFadesOutOverAQuarterSecondAndResumeFadesBackIn)
+{
+    constexpr float level = 0.5f;
+    const auto song = writeSong ("tone.wav", signals::tone (440.0, level, 10.0, deviceRate), deviceRate);
+
+    Playback playback;
+    ASSERT_TRUE (playback.start (song, 500));
+    playback.engine->pause();
+    const double pausedAt = playback.engine->position();
+    test::runFor (500);
+    EXPECT_FALSE (playback.engine->isPlaying());
+    // The fade-out plays on, the position holds still afterwards.
+    EXPECT_NEAR (playback.engine->position(), pausedAt + 0.25, 0.03);
+    playback.engine->play();
+    test::runFor (400);
+    const auto played = playback.finish();
+
+    const int window = msToFrames (5, deviceRate);
+    const auto levels = envelope (played, window);
+    const auto full = [&] (size_t i) { return levels[i] > 0.99f * level; };
+
+    size_t fadeStart = 0;
+    while (fadeStart < levels.size() && ! full (fadeStart))
+        ++fadeStart;
+    while (fadeStart < levels.size() && full (fadeStart))
+        ++fadeStart;
+    size_t silent = fadeStart;
+    while (silent < levels.size() && levels[silent] > 0.0f)
+        ++silent;
+    ASSERT_LT (silent, levels.size());
+
+    // Out over 250 ms, linearly...
+    EXPECT_NEAR ((double) (silent - fadeStart) * 5.0, 250.0, 15.0);
+    EXPECT_NEAR (levels[(fadeStart + silent) / 2], level / 2, 0.06);
+
+    // ...silence while paused...
+    size_t resumed = silent;
+    while (resumed < levels.size() && levels[resumed] == 0.0f)
+        ++resumed;
+    ASSERT_LT (resumed, levels.size());
+    EXPECT_GT ((double) (resumed - silent) * 5.0, 150.0);
+
+    // ...and back to full level within one block of the first sound.
+    const int firstSound = signals::firstAbove (played, 0, 0.0f, (int) resumed * window - window);
+    const int fullAgain = signals::firstAbove (played, 0, 0.99f * level, firstSound);
+    EXPECT_LT (fullAgain - firstSound, 512 + msToFrames (2.5, deviceRate));
+}
+
+TEST_F (AudioEngineTest, PlayDuringTheFadeOutFadesBackAtTheSameRate)
+{
+    constexpr float level = 0.5f;
+    const auto song = writeSong ("tone.wav", signals::tone (440.0, level, 10.0, deviceRate), deviceRate);
+
+    Playback playback;
+    ASSERT_TRUE (playback.start (song, 500));
+    playback.engine->pause();
+    test::runFor (100);
+    playback.engine->play();
+    test::runFor (500);
+    const auto played = playback.finish();
+
+    const auto levels = envelope (played, msToFrames (5, deviceRate));
+    const size_t onset = (size_t) (signals::firstAbove (played, 0) / msToFrames (5, deviceRate));
+
+    size_t lowest = onset + 20;
+    for (size_t i = lowest; i < levels.size(); ++i)
+        if (levels[i] < levels[lowest])
+            lowest = i;
+
+    const float dip = levels[lowest] / level;
+    EXPECT_GT (dip, 0.2f); // never silent
+    EXPECT_LT (dip, 0.9f); // but it did fade
+
+    size_t fallStart = lowest, riseEnd = lowest;
+    while (fallStart > onset && levels[fallStart - 1] < 0.99f * level)
+        --fallStart;
+    while (riseEnd < levels.size() && levels[riseEnd] < 0.99f * level)
+        ++riseEnd;
+
+    const double expectedMs = (1.0 - dip) * 250.0;
+    EXPECT_NEAR ((double) (lowest - fallStart) * 5.0, expectedMs, 15.0);
+    EXPECT_NEAR ((double) (riseEnd - lowest) * 5.0, expectedMs, 15.0);
+}
+
+TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
+{
+    // One second of each tone, so that what is heard tells where the playhead is.
+    constexpr double tones[] { 440.0, 660.0, 880.0 };
+    juce::AudioBuffer<float> audio (2, (int) (3 * deviceRate));
+    for (int second = 0; second < 3; ++second)
+    {
+        const auto part = signals::tone (tones[second], 0.5f, 1.0, deviceRate);
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, second * (int) deviceRate, part, ch, 0, part.getNumSamples());
+    }
+    const auto song = writeSong ("steps.wav", audio, deviceRate);
+
+    Playback playback;
+    ASSERT_TRUE (playback.engine->load (song, 2.2));
+    playback.engine->play();
+    test::runFor (300);
+
+    playback.engine->seek (-5.0);
+    EXPECT_EQ (playback.engine->position(), 0.0);
+    test::runFor (300);
+
+    playback.engine->seek (1000.0);
+    EXPECT_DOUBLE_EQ (playback.engine->position(), 3.0);
+    ASSERT_TRUE (test::runUntil ([&] { return playback.finishedCount == 1; }, 1000));
+    EXPECT_FALSE (playback.engine->isPlaying());
+    test::runFor (300);
+
+    // Play after the end starts the song again from its beginning.
+    playback.engine->play();
+    EXPECT_EQ (playback.engine->position(), 0.0);
+    test::runFor (300);
+    EXPECT_TRUE (playback.engine->isPlaying());
+    EXPECT_LT (playback.engine->position(), 0.5);
+    const auto played = playback.finish();
+
+    // Heard: the last second, then the first (after the seek to -5), silence
+    // after the end, then the first second again.
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    const int window = msToFrames (100, deviceRate);
+    const int margin = msToFrames (20, deviceRate);
+    auto dominant = [&] (int at)
+    {
+        int best = 0;
+        for (int t = 1; t < 3; ++t)
+            if (signals::toneAmplitude (played, 0, at, window, tones[t], deviceRate)
+                > signals::toneAmplitude (played, 0, at, window, tones[best], deviceRate))
+                best = t;
+        return best;
+    };
+
+    int gapStart = 0, gapLength = 0;
+    for (int i = onset, run = 0; i < played.getNumSamples(); ++i)
+    {
+        run = played.getSample (0, i) == 0.0f ? run + 1 : 0;
+        if (run > gapLength)
+        {
+            gapLength = run;
+            gapStart = i - run + 1;
+        }
+    }
+    EXPECT_GT (gapLength, msToFrames (250, deviceRate));
+
+    EXPECT_EQ (dominant (onset + margin), 2);
+    EXPECT_EQ (dominant (gapStart - margin - window), 0);
+    EXPECT_EQ (dominant (gapStart + gapLength + margin), 0);
+}
+
+int openDescriptorsFor (const juce::File& file)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*",
+                                                           juce::File::findFiles | juce::File::ignoreHiddenFiles))
+        if (entry.getFile().getLinkedTarget() == file)
+            ++count;
+    return count;
+}
+
+TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)
+{
+    const auto first = writeSong ("first.wav", signals::tone (440.0, 0.5f, 3.0, deviceRate), deviceRate);
+    const auto second = writeSong ("second.wav", signals::tone (1000.0, 0.5f, 3.0, deviceRate), deviceRate);
+
+    Playback playback;
+    playback.engine->play(); // nothing loaded: does nothing
+    EXPECT_FALSE (playback.engine->isPlaying());
+
+    ASSERT_TRUE (playback.engine->load (first, 0.0));
+    ASSERT_TRUE (playback.start (second, 500));
+
+    // The first song never played; it has been deleted and let go of its file.
+    EXPECT_EQ (openDescriptorsFor (first), 0);
+    EXPECT_EQ (openDescriptorsFor (second), 1);
+    const auto played = playback.finish();
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    const int length = signals::lastAbove (played, 0) - onset;
+    EXPECT_NEAR (signals::toneAmplitude (played, 0, onset, length, 1000.0, deviceRate), 0.5, 0.02);
+    EXPECT_LT (signals::toneAmplitude (played, 0, onset, length, 440.0, deviceRate), 0.005);
+}
+
+TEST_F (AudioEngineTest, PositionRightAfterLoadIsTheStart)
+{
+    const auto song = songs.file ("long.wav");
+    ASSERT_TRUE (test::writeLongSilentWavFile (song, 44100.0, 2, 40 * 44100));
+
+    struct Case
+    {
+        double start;
+        double position;
+    };
+    const Case cases[] { { 30.0, 30.0 }, { -3.0, 0.0 }, { 100.0, 40.0 }, { 12.5, 12.5 } };
+
+    Playback playback;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.start);
+        ASSERT_TRUE (playback.engine->load (song, c.start));
+        EXPECT_EQ (playback.engine->position(), c.position);
+        EXPECT_EQ (playback.engine->length(), 40.0);
+    }
+}
+
+TEST_F (AudioEngineTest, EqualiserIsHeard)
+{
+    constexpr float level = 0.1f;
+    const auto song = writeSong ("tone.wav", signals::tone (1000.0, level, 3.0, deviceRate), deviceRate);
+
+    struct Case
+    {
+        int band;
+        float gainDb;
+        bool enabled;
+        double expectedDb;
+    };
+    const Case cases[] {
+        { 5, 12.0f, true, 12.0 },   // 1 kHz band, at its centre
+        { 5, -12.0f, true, -12.0 },
+        { 0, 12.0f, true, 0.0 },    // 32 Hz band: five octaves away
+        { 5, 12.0f, false, 0.0 },   // switched off
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.band) + " " + juce::String (c.gainDb) + (c.enabled ? " on" : " off"));
+        Playback playback;
+        playback.engine->equaliser().setGain (c.band, c.gainDb);
+        playback.engine->equaliser().setEnabled (c.enabled);
+        ASSERT_TRUE (playback.start (song, 400));
+        const auto played = playback.finish();
+
+        const int onset = signals::firstAbove (played, 0);
+        ASSERT_GE (onset, 0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto amplitude = signals::toneAmplitude (played, ch, onset + 4800, 9600, 1000.0, deviceRate);
+            EXPECT_NEAR (20.0 * std::log10 (amplitude / level), c.expectedDb, 0.3);
+        }
+    }
+}
+
+TEST_F (AudioEngineTest, ADeviceWithMoreChannelsGetsTheRightChannelOnTheRest)
+{
+    const auto song = writeSong ("tones.wav", signals::stereoTones (440.0, 1000.0, 0.5f, 3.0, deviceRate), deviceRate);
+
+    Playback playback (AlsaCapture::deviceState ("Four outputs", deviceRate, 4), { { "quad", "Four outputs", 4 } });
+    auto* device = playback.engine->deviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
+
+    ASSERT_TRUE (playback.start (song, 400));
+    const auto played = playback.finish ("quad");
+    ASSERT_EQ (played.getNumChannels(), 4);
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    const int length = 9600;
+    EXPECT_NEAR (signals::toneAmplitude (played, 0, onset + 4800, length, 440.0, deviceRate), 0.5, 0.01);
+    EXPECT_LT (signals::toneAmplitude (played, 0, onset + 4800, length, 1000.0, deviceRate), 0.005);
+
+    for (int ch = 1; ch < 4; ++ch)
+    {
+        SCOPED_TRACE (ch);
+        EXPECT_NEAR (signals::toneAmplitude (played, ch, onset + 4800, length, 1000.0, deviceRate), 0.5, 0.01);
+        for (int i = 0; i < played.getNumSamples(); ++i)
+            if (played.getSample (ch, i) != played.getSample (1, i))
+                FAIL() << "channel " << ch << " differs from the right channel at " << i;
+    }
+}
+
+TEST_F (AudioEngineTest, SamplesBeyondFullScaleAreClippedAndNonNumbersSilenced)
+{
+    struct Case
+    {
+        const char* name;
+        float value;
+        float expected;
+    };
+    const Case cases[] {
+        { "loud", 3.0f, 1.0f },
+        { "negative", -3.0f, -1.0f },
+        { "nan", std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { "infinite", std::numeric_limits<float>::infinity(), 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto song = writeSong (juce::String (c.name) + ".wav", signals::constant (c.value, 2.0, deviceRate), deviceRate, 32);
+
+        Playback playback;
+        ASSERT_TRUE (playback.start (song, 300));
+        const auto played = playback.finish();
+
+        int atExpected = 0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < played.getNumSamples(); ++i)
+            {
+                const float v = played.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (v));
+                ASSERT_LE (std::abs (v), 1.0f);
+                atExpected += v == c.expected ? 1 : 0;
+            }
+        }
+
+        if (c.expected != 0.0f)
+            EXPECT_GT (atExpected, msToFrames (200, deviceRate)); // a steady full-scale stretch
+        else
+            EXPECT_EQ (atExpected, 2 * played.getNumSamples());
+    }
+}
+
+TEST_F (AudioEngineTest, WithoutADeviceSongsStillLoadAndReport)
+{
+    const auto song = songs.file ("long.wav");
+    ASSERT_TRUE (test::writeLongSilentWavFile (song, 44100.0, 2, 20 * 44100));
+    const auto notMusic = songs.file ("notes.wav");
+    notMusic.replaceWithText ("not audio");
+
+    for (const bool tryToOpen : { false, true })
+    {
+        SCOPED_TRACE (tryToOpen ? "no device could be opened" : "no device asked for");
+        auto home = AlsaCapture::withoutDevices();
+        AudioEngine engine;
+        if (tryToOpen)
+            engine.openDevice ({});
+        EXPECT_EQ (engine.deviceManager().getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (engine.deviceState(), juce::String());
+
+        ASSERT_TRUE (engine.load (song, 1.5));
+        EXPECT_EQ (engine.position(), 1.5);
+        EXPECT_EQ (engine.length(), 20.0);
+        engine.play();
+        EXPECT_TRUE (engine.isPlaying());
+        engine.seek (7.25);
+        EXPECT_EQ (engine.position(), 7.25);
+
+        // A file that does not decode changes nothing.
+        EXPECT_FALSE (engine.load (notMusic, 0.0));
+        EXPECT_EQ (engine.length(), 20.0);
+        EXPECT_EQ (engine.position(), 7.25);
+
+        // Taken over at once, so a second load leaves only itself.
+        ASSERT_TRUE (engine.load (song, 3.0));
+        EXPECT_EQ (engine.position(), 3.0);
+
+        engine.stop();
+        EXPECT_FALSE (engine.isPlaying());
+        EXPECT_EQ (engine.length(), 0.0);
+        engine.play();
+        EXPECT_FALSE (engine.isPlaying());
+    }
+}
+} // namespace
+} // namespace zelvo

@@ -1,0 +1,582 @@
+#include "PlaybackSignals.h"
+
+#include "app/Settings.h"
+#include "library/Database.h"
+#include "library/Statement.h"
+#include "metadata/Tags.h"
+#include "playback/Player.h"
+#include "support/AlsaCapture.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SongRows.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zelvo
+{
+namespace
+{
+using SongId = Player::SongId;
+using Ids = std::vector<SongId>;
+namespace signals = test::signals;
+
+constexpr double songRate = 44100.0;
+
+class PlayerTest : public ::testing::Test
+{
+protected:
+    PlayerTest()
+    {
+        environment.set ("ZELVO_DATA_DIR", dataFolder().getFullPathName().toStdString());
+        dataFolder().createDirectory();
+        music().createDirectory();
+        db = std::make_unique<Database> (dataFolder().getChildFile ("library.db"));
+        // Analysing the whole library would only compete with playback here.
+        Settings (*db).set ("analysis.background", "0");
+    }
+
+    ~PlayerTest() override
+    {
+        player.reset();
+    }
+
+    juce::File dataFolder() const { return temp.file ("data"); }
+    juce::File music() const { return temp.file ("music"); }
+
+    /** A song file of a 440 Hz tone and its library row. */
+    SongId addSong (const juce::String& name, double seconds)
+    {
+        const auto file = music().getChildFile (name + ".wav");
+        EXPECT_TRUE (test::writeWavFile (file, signals::tone (440.0, 0.3f, seconds, songRate), songRate));
+        return test::insertSong (*db, test::SongRow (file.getFullPathName()).withTitle (name).withDuration (seconds));
+    }
+
+    Ids addSongs (int count, double seconds, const juce::String& prefix = "song ")
+    {
+        Ids ids;
+        for (int i = 0; i < count; ++i)
+            ids.push_back (addSong (prefix + juce::String (i + 1), seconds));
+        return ids;
+    }
+
+    Settings settings() { return Settings (*db); }
+
+    Player& start()
+    {
+        player = std::make_unique<Player>();
+        return *player;
+    }
+
+    void restart()
+    {
+        player.reset();
+        start();
+    }
+
+    /** The row as stored, read through a connection of the test's own. */
+    std::pair<int, int> playsAndSkips (SongId id)
+    {
+        Statement row (*db, "SELECT play_count, skip_count FROM songs WHERE id = ?");
+        row.bind (1, id);
+        return row.step() ? std::pair<int, int> { (int) row.columnInt (0), (int) row.columnInt (1) } : std::pair<int, int> { -1, -1 };
+    }
+
+    int historyEntries (SongId id)
+    {
+        Statement row (*db, "SELECT COUNT(*) FROM play_history WHERE song_id = ?");
+        row.bind (1, id);
+        return row.step() ? (int) row.columnInt (0) : -1;
+    }
+
+    /** Waits until the engine has taken the sought position over. */
+    void seekAndSettle (double seconds)
+    {
+        player->seek (seconds);
+        test::runFor (60);
+    }
+
+    test::TempFolder temp;
+    test::ScopedEnvironment environment;
+    test::AlsaCapture capture;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Player> player;
+};
+
+TEST_F (PlayerTest, NextAndPreviousFollowTheRepeatMode)
+{
+    const auto ids = addSongs (3, 10.0);
+    auto& p = start();
+
+    struct Case
+    {
+        const char* name;
+        int repeat;
+        int from;
+        double at;
+        bool next; // else previous
+        int expectedIndex;
+    };
+    const Case cases[] {
+        { "next on the last, repeat off: nothing", PlayQueue::repeatOff, 2, 1.0, true, 2 },
+        { "next on the last, repeat all: first", PlayQueue::repeatAll, 2, 1.0, true, 0 },
+        { "next on the last, repeat one: first", PlayQueue::repeatOne, 2, 1.0, true, 0 },
+        { "previous after 3.5 s: restart", PlayQueue::repeatOff, 1, 3.5, false, 1 },
+        { "previous after 2 s: the one before", PlayQueue::repeatOff, 1, 2.0, false, 0 },
+        { "previous on the first, repeat off: restart", PlayQueue::repeatOff, 0, 2.0, false, 0 },
+        { "previous on the first, repeat one: restart", PlayQueue::repeatOne, 0, 2.0, false, 0 },
+        { "previous on the first, repeat all: last", PlayQueue::repeatAll, 0, 2.0, false, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        p.queue().setRepeat (c.repeat);
+        p.playSongs (ids, c.from, false);
+        seekAndSettle (c.at);
+        ASSERT_NEAR (p.position(), c.at, 0.2);
+
+        if (c.next)
+            p.next();
+        else
+            p.previous();
+
+        EXPECT_EQ (p.queue().currentIndex(), c.expectedIndex);
+        EXPECT_EQ (p.currentSongId(), ids[(size_t) c.expectedIndex]);
+        EXPECT_TRUE (p.isPlaying());
+        const bool moved = c.expectedIndex != c.from;
+        const bool stays = c.next && ! moved;
+        EXPECT_EQ (p.position() < 0.5, ! stays);
+    }
+}
+
+TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
+{
+    const auto whole = addSong ("whole", 2.0);
+    const auto left = addSong ("left early", 4.0);
+    const auto sought = addSong ("sought to the end", 4.0);
+    auto& p = start();
+
+    p.playSongs ({ whole, left, sought }, 0, false);
+
+    // The first plays to its end and counts; the next follows by itself.
+    ASSERT_TRUE (test::runUntil ([&] { return p.currentSongId() == left; }, 5000));
+    EXPECT_TRUE (p.isPlaying());
+    EXPECT_EQ (playsAndSkips (whole), std::make_pair (1, 0));
+    EXPECT_EQ (historyEntries (whole), 1);
+
+    // Left after half a second: a skip.
+    test::runFor (500);
+    p.next();
+    EXPECT_EQ (playsAndSkips (left), std::make_pair (0, 1));
+
+    // A seek to near the end adds nothing, so it ends without counting...
+    test::runFor (300);
+    p.seek (3.5);
+    ASSERT_TRUE (test::runUntil ([&] { return ! p.isPlaying(); }, 3000));
+    EXPECT_EQ (p.queue().currentIndex(), 2); // the end of the queue: playback stops
+    EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 0));
+
+    // Play after the end starts it over as a new play: the one that ended
+    // is settled as a skip, the new one counts once it has been heard.
+    p.togglePlay();
+    EXPECT_TRUE (p.isPlaying());
+    EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 1));
+    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
+
+    player.reset();
+    EXPECT_EQ (playsAndSkips (sought), std::make_pair (1, 1));
+    EXPECT_EQ (playsAndSkips (whole), std::make_pair (1, 0));
+}
+
+TEST_F (PlayerTest, RepeatOneRestartsTheSongAndCountsEachPlay)
+{
+    const auto song = addSong ("again", 1.6);
+    auto& p = start();
+    p.queue().setRepeat (PlayQueue::repeatOne);
+    p.playSongs ({ song, addSong ("never", 2.0) }, 0, false);
+
+    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
+
+    // The restart begins a new play, which counts only after its own threshold.
+    double last = p.position();
+    ASSERT_TRUE (test::runUntil ([&] { const auto now = p.position(); const bool wrapped = now < last; last = now; return wrapped; }, 3000));
+    EXPECT_FALSE (p.playAccounting().isCounted());
+    EXPECT_EQ (playsAndSkips (song), std::make_pair (1, 0));
+
+    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 2; }, 3000));
+    EXPECT_EQ (p.currentSongId(), song);
+    EXPECT_EQ (p.queue().currentIndex(), 0);
+    EXPECT_TRUE (p.isPlaying());
+    EXPECT_EQ (playsAndSkips (song).second, 0);
+    EXPECT_EQ (historyEntries (song), 2);
+}
+
+TEST_F (PlayerTest, RestoreKeepsKnownSongsAndLowersTheIndexForDroppedOnes)
+{
+    const auto ids = addSongs (7, 3.0);
+    ASSERT_EQ (ids.back(), 7);
+
+    auto stored = settings();
+    stored.set ("player.queue", "42,0,abc,7");
+    stored.set ("player.queueIndex", "2");
+    stored.set ("player.position", "1.250000");
+
+    auto& p = start();
+    EXPECT_EQ (p.queue().items(), Ids { 7 });
+    EXPECT_EQ (p.queue().currentIndex(), 0);
+    EXPECT_EQ (p.currentSongId(), 7);
+    EXPECT_EQ (p.length(), 3.0);
+    EXPECT_FALSE (p.isPlaying());
+    test::runFor (200);
+    EXPECT_EQ (p.position(), 1.25); // loaded, paused, where it was
+}
+
+TEST_F (PlayerTest, StateSurvivesARestart)
+{
+    const auto ids = addSongs (4, 6.0);
+    settings().set ("audio.device", test::AlsaCapture::defaultDeviceState (44100.0));
+    double savedPosition = 0.0;
+    {
+        auto& p = start();
+        p.playSongs (ids, 2, false);
+        p.setVolume (0.3);
+        p.setMuted (true);
+        p.setRate (1.5);
+        p.setKeylock (false);
+        p.setEqGain (2, 4.5f);
+        p.setEqEnabled (false);
+        p.cycleRepeat();
+        p.cycleRepeat();
+        seekAndSettle (2.5);
+        p.togglePlay();
+        test::runFor (400);
+        ASSERT_FALSE (p.isPlaying());
+        savedPosition = p.position();
+        EXPECT_GT (savedPosition, 2.5);
+    }
+    restart();
+    auto& p = *player;
+
+    EXPECT_EQ (p.queue().items(), ids);
+    EXPECT_EQ (p.queue().currentIndex(), 2);
+    EXPECT_EQ (p.currentSongId(), ids[2]);
+    EXPECT_NEAR (p.position(), savedPosition, 1e-4);
+    EXPECT_FALSE (p.isPlaying());
+    EXPECT_FLOAT_EQ ((float) p.volume(), 0.3f);
+    EXPECT_TRUE (p.isMuted());
+    EXPECT_EQ (p.rate(), 1.5);
+    EXPECT_FALSE (p.isKeylockOn());
+    EXPECT_EQ (p.eqGain (2), 4.5f);
+    EXPECT_FALSE (p.isEqEnabled());
+    EXPECT_EQ (p.repeatMode(), PlayQueue::repeatOne);
+
+    auto* openDevice = p.engine().deviceManager().getCurrentAudioDevice();
+    ASSERT_NE (openDevice, nullptr);
+    EXPECT_EQ (openDevice->getCurrentSampleRate(), 44100.0);
+
+    auto stored = settings();
+    EXPECT_EQ (stored.get ("player.volume"), "0.300000");
+    EXPECT_EQ (stored.get ("player.rate"), "1.500000");
+    EXPECT_EQ (stored.get ("player.muted"), "1");
+    EXPECT_EQ (stored.get ("player.keylock"), "0");
+    EXPECT_EQ (stored.get ("player.repeat"), "2");
+    EXPECT_EQ (stored.get ("player.queue"), juce::String (ids[0]) + "," + juce::String (ids[1]) + ","
+                                                + juce::String (ids[2]) + "," + juce::String (ids[3]));
+    EXPECT_EQ (stored.get ("player.queueIndex"), "2");
+    EXPECT_EQ (stored.get ("eq.preset"), "Custom");
+    EXPECT_EQ (stored.get ("eq.gains"), "0.0,0.0,4.5,0.0,0.0,0.0,0.0,0.0,0.0,0.0");
+    const auto device = juce::parseXML (stored.get ("audio.device"));
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getStringAttribute ("audioOutputDeviceName"), "default");
+    EXPECT_EQ (device->getDoubleAttribute ("audioDeviceRate"), 44100.0);
+}
+
+TEST_F (PlayerTest, SettersLimitAndStoreTheirValues)
+{
+    auto& p = start();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> action;
+        const char* key;
+        juce::String value;
+    };
+    const Case cases[] {
+        { "volume above 1", [&] { p.setVolume (1.7); }, "player.volume", "1.000000" },
+        { "volume below 0", [&] { p.setVolume (-2.0); }, "player.volume", "0.000000" },
+        { "speed above 4", [&] { p.setRate (7.0); }, "player.rate", "4.000000" },
+        { "speed below a quarter", [&] { p.setRate (0.1); }, "player.rate", "0.250000" },
+        { "shuffle", [&] { p.setShuffle (true); }, "player.shuffle", "1" },
+        { "repeat wraps", [&] { p.cycleRepeat(); p.cycleRepeat(); p.cycleRepeat(); }, "player.repeat", "0" },
+        { "equaliser off", [&] { p.setEqEnabled (false); }, "eq.enabled", "0" },
+        { "a preset", [&] { p.applyEqPreset ("Rock"); }, "eq.preset", "Rock" },
+        { "an unknown preset", [&] { p.applyEqPreset ("No such preset"); }, "eq.preset", "Rock" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.action();
+        EXPECT_EQ (p.settings().get (c.key), c.value);
+        EXPECT_EQ (settings().get (c.key), c.value); // written through to the database
+    }
+
+    EXPECT_EQ (p.settings().get ("eq.gains"), "2.0,3.0,0.5,-1.0,0.5,2.0,2.0,2.5,0.5,0.0");
+    EXPECT_EQ (p.eqGain (1), 3.0f);
+}
+
+TEST_F (PlayerTest, ShuffleKeepsTheCurrentSongPlaying)
+{
+    const auto ids = addSongs (8, 10.0);
+    auto& p = start();
+    p.playSongs (ids, 3, false);
+    test::runFor (300);
+    const double before = p.position();
+
+    p.setShuffle (true);
+    EXPECT_EQ (p.currentSongId(), ids[3]);
+    EXPECT_EQ (p.queue().currentIndex(), 0);
+    EXPECT_TRUE (std::is_permutation (p.queue().items().begin(), p.queue().items().end(), ids.begin()));
+    EXPECT_NE (p.queue().items(), ids);
+    EXPECT_TRUE (p.isPlaying());
+    EXPECT_GE (p.position(), before); // not reloaded
+
+    p.setShuffle (false);
+    EXPECT_EQ (p.queue().items(), ids);
+    EXPECT_EQ (p.queue().currentIndex(), 3);
+    EXPECT_EQ (p.currentSongId(), ids[3]);
+
+    // Shuffled play starts at a random song with the rest shuffled behind it.
+    p.playSongs (ids, 0, true);
+    EXPECT_TRUE (p.isShuffled());
+    EXPECT_EQ (p.settings().get ("player.shuffle"), "1");
+    EXPECT_EQ (p.queue().currentIndex(), 0);
+    EXPECT_EQ (p.currentSongId(), p.queue().items()[0]);
+    EXPECT_EQ (p.queue().givenOrder().size(), ids.size());
+}
+
+TEST_F (PlayerTest, RemovingTheCurrentSongMovesOn)
+{
+    for (const bool playing : { true, false })
+    {
+        SCOPED_TRACE (playing ? "playing" : "paused");
+        const auto ids = addSongs (3, 10.0, playing ? "playing " : "paused ");
+        auto& p = start();
+        p.playSongs (ids, 1, false);
+        test::runFor (200);
+        if (! playing)
+            p.togglePlay();
+
+        p.removeSongs ({ ids[0] }); // not the current one: nothing else changes
+        EXPECT_EQ (p.currentSongId(), ids[1]);
+        EXPECT_EQ (p.queue().items(), (Ids { ids[1], ids[2] }));
+
+        p.removeSongs ({ ids[1] });
+        EXPECT_EQ (p.currentSongId(), ids[2]);
+        EXPECT_EQ (p.queue().items(), Ids { ids[2] });
+        EXPECT_EQ (p.isPlaying(), playing);
+        EXPECT_EQ (p.position(), 0.0);
+        EXPECT_EQ (p.library().songById (ids[1]), nullptr);
+
+        p.removeSongs ({ ids[2] }); // the last one: nothing is left to play
+        EXPECT_EQ (p.currentSongId(), 0);
+        EXPECT_FALSE (p.isPlaying());
+        EXPECT_EQ (p.length(), 0.0);
+        player.reset();
+    }
+}
+
+TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
+{
+    const auto id = addSong ("before", 8.0);
+    const auto file = music().getChildFile ("before.wav");
+
+    juce::MemoryOutputStream jpeg;
+    juce::Image image (juce::Image::RGB, 8, 8, true);
+    juce::JPEGImageFormat().writeImageToStream (image, jpeg);
+    EmbeddedPicture picture { jpeg.getMemoryBlock(), "image/jpeg" };
+
+    for (const bool playing : { true, false })
+    {
+        SCOPED_TRACE (playing ? "playing" : "paused");
+        auto& p = start();
+        p.playSongs ({ id }, 0, false);
+        test::runFor (700);
+        if (! playing)
+        {
+            p.togglePlay();
+            test::runFor (300);
+        }
+        const double before = p.position();
+
+        SongTags tags;
+        tags.title = playing ? "Renamed" : "Renamed again";
+        tags.artist = "Someone";
+        ASSERT_TRUE (p.writeTags (id, tags, PictureChange::replaceWith (picture)));
+
+        EXPECT_EQ (p.currentSongId(), id);
+        EXPECT_EQ (p.isPlaying(), playing);
+        EXPECT_NEAR (p.position(), before, 0.05);
+        test::runFor (300);
+        EXPECT_EQ (p.isPlaying(), playing);
+        EXPECT_NEAR (p.position(), before + (playing ? 0.3 : 0.0), 0.15);
+
+        SongTags inFile;
+        ASSERT_TRUE (readTags (file, inFile));
+        EXPECT_EQ (inFile.title, tags.title);
+        EXPECT_TRUE (inFile.hasPicture);
+        const auto* song = p.library().songById (id);
+        ASSERT_NE (song, nullptr);
+        EXPECT_EQ (song->title, tags.title);
+        EXPECT_EQ (song->artist, "Someone");
+        EXPECT_TRUE (song->hasArtwork);
+
+        // Removing the picture through the same path.
+        ASSERT_TRUE (p.writeTags (id, tags, PictureChange::removeAll()));
+        EXPECT_FALSE (p.library().songById (id)->hasArtwork);
+        EXPECT_EQ (p.setArtworkForSongs ({ id }, picture), 1);
+        EXPECT_TRUE (p.library().songById (id)->hasArtwork);
+        EXPECT_EQ (p.isPlaying(), playing);
+        player.reset();
+    }
+}
+
+TEST_F (PlayerTest, OpenFilesAddsAndPlaysWhatIsNotInTheLibrary)
+{
+    const auto known = addSong ("known", 5.0);
+    const auto outside = temp.file ("elsewhere/Loose Track.wav");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE (test::writeWavFile (outside, signals::tone (440.0, 0.3f, 3.0, songRate), songRate));
+    const auto notes = temp.file ("elsewhere/notes.txt");
+    notes.replaceWithText ("hello");
+
+    auto& p = start();
+    const auto songsBefore = p.library().allSongs().size();
+    p.openFiles ({ notes.getFullPathName(), temp.file ("missing.wav").getFullPathName(), outside.getFullPathName(),
+                   music().getChildFile ("known.wav").getFullPathName() });
+
+    ASSERT_EQ (p.library().allSongs().size(), songsBefore + 1);
+    ASSERT_EQ (p.queue().size(), 2);
+    const auto added = p.queue().items()[0];
+    EXPECT_EQ (p.queue().items()[1], known);
+    EXPECT_EQ (p.currentSongId(), added);
+    EXPECT_TRUE (p.isPlaying());
+
+    const auto* song = p.library().songById (added);
+    ASSERT_NE (song, nullptr);
+    EXPECT_EQ (song->title, "Loose Track");
+    EXPECT_NEAR (song->duration, 3.0, 0.01);
+    EXPECT_EQ (song->sampleRate, 44100);
+    EXPECT_GT (song->addedAt, 0);
+
+    // Opening it again finds the same song.
+    p.openFiles ({ outside.getFullPathName() });
+    EXPECT_EQ (p.library().allSongs().size(), songsBefore + 1);
+    EXPECT_EQ (p.queue().items(), Ids { added });
+}
+
+TEST_F (PlayerTest, SongsThatCannotPlayAreReported)
+{
+    const auto good = addSong ("good", 10.0);
+    const auto gone = test::insertSong (*db, test::SongRow (music().getChildFile ("gone.wav").getFullPathName()));
+    const auto broken = music().getChildFile ("broken.wav");
+    broken.replaceWithText ("not a wave file");
+    const auto bad = test::insertSong (*db, test::SongRow (broken.getFullPathName()));
+
+    auto& p = start();
+    p.playSongs ({ good, gone, bad }, 0, false);
+    test::runFor (200);
+
+    struct Case
+    {
+        SongId id;
+        const char* status;
+    };
+    const Case cases[] { { gone, "Couldn't play gone.wav - the file isn't there" }, { bad, "Couldn't play broken.wav" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.status);
+        EXPECT_FALSE (p.playSong (c.id, 0.0, true));
+        EXPECT_EQ (p.statusMessage(), c.status);
+        EXPECT_EQ (p.currentSongId(), good); // still loaded, still playing
+        EXPECT_TRUE (p.isPlaying());
+    }
+
+    // next() moves the queue onto the entry that fails; the good song plays on.
+    p.next();
+    EXPECT_EQ (p.statusMessage(), "Couldn't play gone.wav - the file isn't there");
+    EXPECT_EQ (p.queue().currentIndex(), 1);
+    EXPECT_FALSE (p.playSong (12345, 0.0, true)); // unknown: silently nothing
+    EXPECT_EQ (p.currentSongId(), good);
+
+    // Leaving the good song by failed attempts is not a skip.
+    EXPECT_EQ (playsAndSkips (good), std::make_pair (0, 0));
+}
+
+/** Every status line the player shows while it lives. */
+struct StatusRecorder : juce::ChangeListener
+{
+    explicit StatusRecorder (Player& p) : player (p) { player.addChangeListener (this); }
+    ~StatusRecorder() override { player.removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (seen.isEmpty() || seen[seen.size() - 1] != player.statusMessage())
+            seen.add (player.statusMessage());
+    }
+
+    Player& player;
+    juce::StringArray seen;
+};
+
+TEST_F (PlayerTest, ScanProgressShowsOnlyWhileASongIsLoaded)
+{
+    test::insertFolder (*db, music().getFullPathName());
+    const auto song = addSong ("loaded", 5.0);
+
+    for (const bool loaded : { false, true })
+    {
+        SCOPED_TRACE (loaded ? "a song is loaded" : "nothing is loaded");
+        settings().set ("player.queue", loaded ? juce::String (song) : juce::String());
+
+        // Holding the write lock keeps the scan waiting at its first write.
+        ASSERT_TRUE (db->exec ("BEGIN IMMEDIATE"));
+        auto& p = start();
+        StatusRecorder statuses (p);
+        EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
+        test::runFor (800);
+        ASSERT_TRUE (p.scanner().isScanning());
+        ASSERT_TRUE (db->exec ("COMMIT"));
+        ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+
+        const auto seen = statuses.seen.joinIntoString (" | ");
+        EXPECT_EQ (statuses.seen.contains ("Scanning library... 0 / 0"), loaded) << seen;
+        EXPECT_EQ (statuses.seen.strings.getLast(), "Library up to date: 1 song") << seen;
+        player.reset();
+    }
+}
+
+TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
+{
+    const auto folderId = test::insertFolder (*db, music().getFullPathName());
+    ASSERT_GT (folderId, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (test::writeWavFile (music().getChildFile ("track " + juce::String (i) + ".wav"),
+                                         signals::tone (440.0, 0.3f, 2.0, songRate), songRate));
+
+    auto& p = start();
+    ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+    EXPECT_EQ (p.statusMessage(), "Library up to date: 3 songs, 3 added");
+    ASSERT_EQ (p.library().allSongs().size(), 3u);
+
+    const auto id = p.library().allSongs()[1].id;
+    p.playSongs ({ id }, 0, false);
+    EXPECT_TRUE (p.waveform().isEmpty());
+    ASSERT_TRUE (test::runUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
+    EXPECT_EQ (p.waveform().peak.size(), (size_t) Waveform::numBins);
+}
+} // namespace
+} // namespace zelvo
