@@ -4,6 +4,7 @@
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
 #include "playback/Player.h"
+#include "ui/MainWindow.h"
 #include "ui/Theme.h"
 
 namespace zelvo
@@ -74,7 +75,7 @@ void Application::initialise (const juce::String& commandLine)
     // and starts the first scan.
     player = std::make_unique<Player>();
 
-    // The main window is created here, for the player, once it exists.
+    mainWindow = std::make_unique<MainWindow> (*player);
 
     quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
@@ -94,7 +95,8 @@ void Application::destroyMembers()
 {
     destroy (instanceChannel);
     destroy (quitSignals);
-    // The main window goes first, once it exists: it shows the player's state.
+    // The window goes first: it shows the player's state.
+    destroy (mainWindow);
     destroy (player);
     destroy (tooltipWindow);
     // Last: every component that used the look-and-feel is gone by now.
@@ -103,7 +105,8 @@ void Application::destroyMembers()
 
 void Application::anotherInstanceStarted (const juce::String& commandLine)
 {
-    // The main window is brought back here once it exists.
+    if (mainWindow != nullptr)
+        mainWindow->bringToFront();
     handleCommandLine (commandLine);
 }
 

@@ -6,6 +6,7 @@
 
 namespace zelvo
 {
+class MainWindow;
 class Player;
 class QuitSignalHandler;
 class SingleInstanceChannel;
@@ -40,7 +41,7 @@ private:
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<Player> player;
-    // The main window, made for the player, follows here.
+    std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<QuitSignalHandler> quitSignals;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
 };

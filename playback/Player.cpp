@@ -148,11 +148,14 @@ void Player::openFiles (const juce::StringArray& paths)
 
         auto id = findSongByPath (songLibrary.database(), file);
         if (id == 0)
-        {
             id = addSongFile (songLibrary.database(), file);
-            if (id != 0)
-                songLibrary.reloadSong (id);
-        }
+        // The library scanner may be writing the same file right now (a
+        // folder dropped together with a song inside it): its row may have
+        // appeared since the first look, and may not be loaded yet.
+        if (id == 0)
+            id = findSongByPath (songLibrary.database(), file);
+        if (id != 0 && songLibrary.songById (id) == nullptr)
+            songLibrary.reloadSong (id);
 
         if (id != 0)
             ids.push_back (id);

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "XWindows.h"
+#include "support/AlsaCapture.h"
+#include "support/SongRows.h"
+#include "support/Subprocess.h"
+#include "support/TempFolder.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvo::test
+{
+/** An X server of its own (Xvfb) on a free display number, so that what a
+    test sees on screen is only what it put there. */
+class VirtualScreen
+{
+public:
+    VirtualScreen (int width, int height);
+    ~VirtualScreen();
+
+    VirtualScreen (const VirtualScreen&) = delete;
+    VirtualScreen& operator= (const VirtualScreen&) = delete;
+
+    /** ":N", or empty when no server could be started. */
+    const std::string& display() const noexcept { return name; }
+
+private:
+    std::unique_ptr<Subprocess> server;
+    std::string name;
+};
+
+/** The real program on a virtual screen, with its own home (holding an ALSA
+    set-up whose default device writes to a file at a sound card's pace),
+    runtime and data folders, and no desktop services unless a test provides
+    them. */
+class DesktopSession
+{
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    static constexpr int screenWidth = 1600;
+    static constexpr int screenHeight = 1000;
+
+    DesktopSession();
+    ~DesktopSession();
+
+    bool hasScreen() const { return ! screen.display().empty() && windows.isConnected(); }
+
+    juce::File dataFolder() const { return temp.file ("data"); }
+    juce::File musicFolder() const { return temp.file ("music"); }
+
+    /** Writes a setting into the data folder's database before a start. */
+    void setSetting (const juce::String& key, const juce::String& value);
+    /** A setting as the program left it (read after it has quit). */
+    juce::String setting (const juce::String& key);
+    /** Adds the music folder as a library folder. */
+    void addMusicFolder();
+    /** Adds a song row; returns its id. */
+    juce::int64 addSong (const SongRow& row);
+
+    /** The environment a start gets, plus the extra variables. */
+    Environment environment (const Environment& extra = {}) const;
+
+    /** Starts ZELVO with the extra variables and arguments. */
+    std::unique_ptr<Subprocess> start (const Environment& extra = {}, const std::vector<std::string>& arguments = {});
+
+    /** Mapped top-level windows titled "ZELVO". */
+    std::vector<XWindows::Window> zelvoWindows();
+
+    /** Runs until the condition holds or the time is up; the condition's last answer. */
+    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000);
+
+    /** Waits for exactly one mapped ZELVO window and returns it (0 when none came). */
+    XWindows::Window waitForWindow (int timeoutMs = 20000);
+
+    /** The screen now, as ImageMagick's `import -window root` sees it. With
+        an artefact name, the PNG is also kept in the build folder's
+        "screenshots" folder under that name. */
+    juce::Image screenshot (const juce::String& artefactName = {});
+
+    /** Runs xdotool on this screen; true when it succeeded. */
+    bool xdotool (const std::vector<std::string>& arguments);
+
+    XWindows& x() { return windows; }
+
+    /** Where the artefacts go. */
+    static juce::File screenshotFolder();
+
+private:
+    TempFolder temp;
+    AlsaCapture capture;
+    VirtualScreen screen { screenWidth, screenHeight };
+    XWindows windows;
+};
+} // namespace zelvo::test

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <optional>
+#include <vector>
+
+struct _XDisplay;
+
+namespace zelvo::test
+{
+/** A connection to an X server for looking at and poking windows the way a
+    window manager or a user would. */
+class XWindows
+{
+public:
+    /** Connects to the named display, or to $DISPLAY when empty. */
+    explicit XWindows (const juce::String& displayName = {});
+    ~XWindows();
+
+    XWindows (const XWindows&) = delete;
+    XWindows& operator= (const XWindows&) = delete;
+
+    bool isConnected() const noexcept { return display != nullptr; }
+
+    /** Makes X errors of this process harmless, as the framework does in the
+        program itself. Needed before a test opens windows on a server without
+        a window manager, where atoms the framework asks about do not exist. */
+    static void ignoreErrors();
+
+    using Window = unsigned long;
+
+    /** Top-level windows whose WM_NAME is the title; only mapped ones unless asked. */
+    std::vector<Window> windowsNamed (const juce::String& title, bool mappedOnly = true);
+
+    /** Every mapped top-level window. */
+    std::vector<Window> mappedWindows();
+
+    /** A text property of the window ("_GTK_THEME_VARIANT"), if set. */
+    std::optional<juce::String> textProperty (Window window, const char* name);
+
+    bool isMapped (Window window);
+
+    /** Position on the screen and size. */
+    juce::Rectangle<int> bounds (Window window);
+
+    /** Creates the atoms a window manager would have created by the time a
+        program starts. The framework looks them up once, without creating
+        them, and ignores close requests and window states without them. */
+    void createWindowManagerAtoms();
+
+    /** What the window manager sends when the user clicks the close button. */
+    void requestClose (Window window);
+
+private:
+    ::_XDisplay* display = nullptr;
+};
+} // namespace zelvo::test

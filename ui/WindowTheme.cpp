@@ -1,0 +1,26 @@
+#include "ui/WindowTheme.h"
+
+#include "ui/Theme.h"
+#include "ui/X11Connection.h"
+
+#include <X11/Xlib.h>
+
+#include <cstring>
+
+namespace zelvo
+{
+void applyWindowTheme (juce::Component& component)
+{
+    auto* display = x11Display();
+    const auto window = (Window) x11WindowOf (component);
+    if (display == nullptr || window == 0)
+        return;
+
+    const char* variant = Theme::get().isDark() ? "dark" : "light";
+    XChangeProperty (display, window, XInternAtom (display, "_GTK_THEME_VARIANT", False),
+                     XInternAtom (display, "UTF8_STRING", False), 8, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (variant), (int) std::strlen (variant));
+    // Round trip, so that the window manager (and anyone else) sees it now.
+    XSync (display, False);
+}
+} // namespace zelvo
