@@ -65,6 +65,10 @@ void Application::adoptInstanceChannel (std::unique_ptr<SingleInstanceChannel> c
 
 void Application::initialise (const juce::String& commandLine)
 {
+    // First, so that a quit asked for while starting up (the window may be
+    // on screen already) waits for start-up and then shuts down in order.
+    quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
+
     // Before any component exists, so that every one of them is drawn with
     // the program's look and typefaces from the start.
     Theme::initialise();
@@ -76,8 +80,6 @@ void Application::initialise (const juce::String& commandLine)
     player = std::make_unique<Player>();
 
     mainWindow = std::make_unique<MainWindow> (*player);
-
-    quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
     instanceChannel = std::move (pendingChannel());
     if (instanceChannel != nullptr)

@@ -24,6 +24,9 @@ void MainWindow::TrayIcon::showIfTrayAvailable()
     if (shown || ! systemTrayAvailable())
         return;
 
+    // Trays size their icons; until one does, the icon has the usual size
+    // rather than none.
+    setSize (22, 22);
     const auto icon = juce::ImageCache::getFromMemory (BinaryData::zelvoicon_png, BinaryData::zelvoicon_pngSize);
     setIconImage (icon, icon);
     setIconTooltip ("ZELVO");

@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 
 #include <map>
-#include <memory>
 
 namespace zelvo
 {
@@ -13,17 +12,14 @@ namespace
 {
 constexpr unsigned int backButton = 8;
 
-struct DisplayCloser
-{
-    void operator() (Display* display) const { XCloseDisplay (display); }
-};
-
 // A connection for the grabbed button alone: nothing else reads its events,
-// so every press arrives through its file descriptor.
+// so every press arrives through its file descriptor. It stays open until
+// the process ends: closing it later than the framework's own would report
+// any late error to Xlib's default handler, which ends the process.
 Display* grabDisplay()
 {
-    static std::unique_ptr<Display, DisplayCloser> connection (XOpenDisplay (nullptr));
-    return connection.get();
+    static Display* const connection = XOpenDisplay (nullptr);
+    return connection;
 }
 
 std::map<unsigned long, MouseBackButton*>& watchers()
@@ -67,7 +63,7 @@ void MouseBackButton::watch (juce::Component& component)
     // nobody else has a use for them.
     XGrabButton (display, backButton, AnyModifier, (Window) newWindow, False,
                  ButtonPressMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync, None, None);
-    XFlush (display);
+    XSync (display, False);
 
     window = newWindow;
     watchers()[window] = this;
@@ -82,7 +78,9 @@ void MouseBackButton::release()
     if (auto* display = grabDisplay())
     {
         XUngrabButton (display, backButton, AnyModifier, (Window) window);
-        XFlush (display);
+        // Any error (the window may already be gone) is dealt with now,
+        // while the framework's error handler is in place.
+        XSync (display, False);
     }
     window = 0;
 }

@@ -2,22 +2,14 @@
 
 #include <X11/Xlib.h>
 
-#include <memory>
-
 namespace zelvo
 {
-namespace
-{
-struct DisplayCloser
-{
-    void operator() (Display* display) const { XCloseDisplay (display); }
-};
-} // namespace
-
 ::_XDisplay* x11Display()
 {
-    static std::unique_ptr<Display, DisplayCloser> connection (XOpenDisplay (nullptr));
-    return connection.get();
+    // Open until the process ends: closed after the framework's connection,
+    // a late error would reach Xlib's default handler, which ends the process.
+    static Display* const connection = XOpenDisplay (nullptr);
+    return connection;
 }
 
 unsigned long x11WindowOf (juce::Component& component)

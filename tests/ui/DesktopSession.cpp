@@ -134,7 +134,7 @@ std::unique_ptr<Subprocess> DesktopSession::start (const Environment& extra, con
     std::vector<std::string> command { ZELVO_BINARY };
     command.insert (command.end(), arguments.begin(), arguments.end());
     return std::make_unique<Subprocess> (command, environment (extra),
-                                         temp.file ("zelvo-output.txt").getFullPathName().toStdString());
+                                         outputFile (++starts).getFullPathName().toStdString());
 }
 
 std::vector<XWindows::Window> DesktopSession::zelvoWindows()
@@ -149,6 +149,8 @@ bool DesktopSession::waitFor (const std::function<bool()>& condition, int timeou
     {
         if (std::chrono::steady_clock::now() >= deadline)
             return condition();
+        for (const auto window : windows.windowsNamed ("ZELVO", false))
+            windows.wakeUp (window);
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
     return true;

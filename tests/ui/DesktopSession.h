@@ -69,11 +69,15 @@ public:
     /** Starts ZELVO with the extra variables and arguments. */
     std::unique_ptr<Subprocess> start (const Environment& extra = {}, const std::vector<std::string>& arguments = {});
 
+    /** What the first program started wrote to its standard output and error. */
+    juce::String programOutput() const { return outputFile (1).loadFileAsString(); }
+
     /** Mapped top-level windows titled "ZELVO". */
     std::vector<XWindows::Window> zelvoWindows();
 
-    /** Runs until the condition holds or the time is up; the condition's last answer. */
-    static bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000);
+    /** Polls until the condition holds or the time is up, waking the
+        program's windows between polls; the condition's last answer. */
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000);
 
     /** Waits for exactly one mapped ZELVO window and returns it (0 when none came). */
     XWindows::Window waitForWindow (int timeoutMs = 20000);
@@ -88,10 +92,16 @@ public:
 
     XWindows& x() { return windows; }
 
+    /** The screen's display name (":N"). */
+    juce::String display() const { return screen.display(); }
+
     /** Where the artefacts go. */
     static juce::File screenshotFolder();
 
 private:
+    juce::File outputFile (int start) const { return temp.file ("zelvo-output-" + juce::String (start) + ".txt"); }
+
+    int starts = 0;
     TempFolder temp;
     AlsaCapture capture;
     VirtualScreen screen { screenWidth, screenHeight };

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "Rendering.h"
 #include "StandInPortal.h"
+#include "StandInTray.h"
 #include "ThemedTest.h"
 #include "support/PrivateSessionBus.h"
 #include "ui/NavBar.h"
@@ -101,7 +102,7 @@ protected:
     void expectShows (Window window, const Route& route, bool dark, const juce::String& artefact)
     {
         std::string found;
-        test::DesktopSession::waitFor ([&] {
+        session.waitFor ([&] {
             found = differences (session.screenshot(), session.x().bounds (window), route, dark);
             return found.empty();
         }, 15000);
@@ -116,7 +117,14 @@ protected:
 
     bool quit (test::Subprocess& program)
     {
-        return program.terminate (20000) == std::optional<int> (0);
+        const auto exitCode = program.terminate (20000);
+        // The server takes the windows down a moment after the program has gone.
+        session.waitFor ([&] { return session.x().windowsNamed ("ZELVO", false).empty(); });
+        if (exitCode == std::optional<int> (0))
+            return true;
+        ADD_FAILURE() << "exit code " << (exitCode ? std::to_string (*exitCode) : std::string ("none"))
+                      << ", output:\n" << session.programOutput();
+        return false;
     }
 
     test::DesktopSession session;
@@ -192,7 +200,7 @@ TEST_F (Desktop, TheLightThemeRendersEveryPage)
         if (layout.itemBounds[i].isEmpty())
             continue;
         const auto centre = layout.itemBounds[i].getCentre() + bounds.getPosition();
-        ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (centre.x), std::to_string (centre.y), "click", "1" }));
+        ASSERT_TRUE (session.xdotool ({ "mousemove", std::to_string (centre.x), std::to_string (centre.y), "click", "1" }));
         expectShows (window, { item.page }, false, "light-" + item.label.toLowerCase().replace (" ", "-"));
     }
     EXPECT_TRUE (quit (*program));
@@ -237,6 +245,49 @@ TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
 
     EXPECT_TRUE (quit (*program));
     EXPECT_TRUE (session.setting ("window.bounds").isNotEmpty());
+}
+
+TEST_F (Desktop, TheTrayIconBringsTheWindowBackAndHasTheMenu)
+{
+    test::StandInTray tray (session.display());
+    ASSERT_TRUE (tray.isRunning());
+
+    auto program = session.start();
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+    const auto iconWindow = tray.waitForIcon (20000);
+    ASSERT_TRUE (iconWindow.has_value());
+
+    session.x().requestClose (window);
+    EXPECT_TRUE (session.waitFor ([&] { return ! session.x().isMapped (window); }));
+
+    // Clicked wherever the icon is now.
+    juce::Rectangle<int> icon;
+    EXPECT_TRUE (session.waitFor ([&] {
+        icon = session.x().bounds (*iconWindow);
+        return session.x().isMapped (*iconWindow) && icon.getWidth() > 4 && icon.getHeight() > 4;
+    })) << icon.toString();
+    const auto x = std::to_string (icon.getCentreX()), y = std::to_string (icon.getCentreY());
+    ASSERT_TRUE (session.xdotool ({ "mousemove", x, y, "click", "1" }));
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().isMapped (window); }));
+
+    // The right button opens the menu, a window of its own; its last item quits.
+    const auto before = session.x().mappedWindows().size();
+    ASSERT_TRUE (session.xdotool ({ "click", "3" })); // the pointer is still on the icon
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() == before + 1; }));
+    session.screenshot ("dark-tray-menu");
+    ASSERT_TRUE (session.xdotool ({ "key", "Up", "Return" }));
+    EXPECT_EQ (program->waitForExit (20000), std::optional<int> (0));
+}
+
+TEST_F (Desktop, NoTrayNoIcon)
+{
+    auto program = session.start();
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+    // An icon window would float on the screen by itself.
+    EXPECT_EQ (session.x().mappedWindows(), std::vector<Window> { window });
+    EXPECT_TRUE (quit (*program));
 }
 
 TEST_F (Desktop, ClosingQuitsWhenHidingIsTurnedOff)
@@ -287,7 +338,7 @@ TEST_F (Desktop, ANarrowWindowShowsIconsWithTheirLabelsAsTooltips)
     // Pointing at an item brings up its tooltip, a window of its own.
     const auto lyrics = layout.itemBounds[7].getCentre() + bounds.getPosition();
     const auto before = session.x().mappedWindows().size();
-    ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (lyrics.x), std::to_string (lyrics.y) }));
+    ASSERT_TRUE (session.xdotool ({ "mousemove", std::to_string (lyrics.x), std::to_string (lyrics.y) }));
     EXPECT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() == before + 1; }, 10000));
     session.screenshot ("dark-compact-tooltip");
     EXPECT_TRUE (quit (*program));
@@ -322,7 +373,7 @@ TEST_F (Desktop, TheMiniPlayerTakesTheWindowsPlaceAndGivesItBack)
 
     // "Back to the full window".
     const auto button = session.x().bounds (mini).getCentre().withY (session.x().bounds (mini).getBottom() - 30);
-    ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (button.x), std::to_string (button.y), "click", "1" }));
+    ASSERT_TRUE (session.xdotool ({ "mousemove", std::to_string (button.x), std::to_string (button.y), "click", "1" }));
     EXPECT_TRUE (session.waitFor ([&] { return session.zelvoWindows() == std::vector<Window> { main }; }));
 
     // Ctrl+N switches again; the mini player's close button also comes back.
@@ -356,7 +407,7 @@ TEST_F (Desktop, KeysAndTheMouseBackButtonNavigate)
     ASSERT_TRUE (session.xdotool ({ "key", "ctrl+l" }));
     expectShows (window, { PageId::lyrics }, true, "keys-lyrics");
 
-    ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", "--window", id, "600", "500", "click", "8" }));
+    ASSERT_TRUE (session.xdotool ({ "mousemove", "--window", id, "600", "500", "click", "8" }));
     expectShows (window, { PageId::equaliser }, true, "keys-back-button");
     ASSERT_TRUE (session.xdotool ({ "key", "alt+Left" }));
     expectShows (window, { PageId::home }, true, "keys-alt-left");

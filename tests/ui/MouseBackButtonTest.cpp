@@ -27,11 +27,14 @@ TEST (MouseBackButton, ReportsTheBackButtonInsideTheWindowOnly)
 {
     test::XWindows::ignoreErrors();
 
+    // In the bottom right corner, clear of the windows other tests may show
+    // on the same screen at the same time.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     juce::DocumentWindow window ("Back button test", juce::Colours::black, 0);
-    window.setBounds (40, 40, 300, 200);
+    window.setBounds (screen.getRight() - 230, screen.getBottom() - 110, 200, 100);
     window.setVisible (true);
     juce::Component other;
-    other.setBounds (500, 40, 200, 200);
+    other.setBounds (screen.getRight() - 230, screen.getBottom() - 230, 200, 100);
     other.addToDesktop (0);
     other.setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -41,17 +44,18 @@ TEST (MouseBackButton, ReportsTheBackButtonInsideTheWindowOnly)
     watcher.watch (window);
 
     const auto id = std::to_string ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle()));
-    xdotool ({ "mousemove", "--sync", "--window", id, "100", "100", "click", "8" });
+    xdotool ({ "mousemove", "--window", id, "100", "50", "click", "8" });
     EXPECT_TRUE (runUntil ([&] { return backs == 1; }));
 
     // Ordinary buttons and other windows are not ours to report.
     xdotool ({ "click", "1", "click", "3", "click", "9" });
-    xdotool ({ "mousemove", "--sync", "600", "100", "click", "8" });
+    const auto outside = other.getScreenBounds().getCentre();
+    xdotool ({ "mousemove", std::to_string (outside.x), std::to_string (outside.y), "click", "8" });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (backs, 1);
 
     watcher.release();
-    xdotool ({ "mousemove", "--sync", "--window", id, "100", "100", "click", "8" });
+    xdotool ({ "mousemove", "--window", id, "100", "50", "click", "8" });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (backs, 1);
 }

@@ -127,14 +127,24 @@ void XWindows::createWindowManagerAtoms()
     XSync (display, False);
 }
 
+void XWindows::wakeUp (Window window)
+{
+    sendMessage (window, "_ZELVO_TEST_WAKE_UP", 0);
+}
+
 void XWindows::requestClose (Window window)
+{
+    sendMessage (window, "WM_PROTOCOLS", (long) atom (display, "WM_DELETE_WINDOW"));
+}
+
+void XWindows::sendMessage (Window window, const char* type, long data)
 {
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = atom (display, "WM_PROTOCOLS");
+    event.xclient.message_type = atom (display, type);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) atom (display, "WM_DELETE_WINDOW");
+    event.xclient.data.l[0] = data;
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent (display, window, False, NoEventMask, &event);
     XFlush (display);

@@ -49,10 +49,18 @@ public:
         them, and ignores close requests and window states without them. */
     void createWindowManagerAtoms();
 
+    /** Sends the window's owner a message it has no use for. The framework
+        leaves X events that it read while waiting for a reply in its queue
+        until more arrive on its connection; on a desktop something always
+        comes along soon, on a bare test screen this does. */
+    void wakeUp (Window window);
+
     /** What the window manager sends when the user clicks the close button. */
     void requestClose (Window window);
 
 private:
+    void sendMessage (Window window, const char* type, long data);
+
     ::_XDisplay* display = nullptr;
 };
 } // namespace zelvo::test
