@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/SystemTray.h"
 
 #include "playback/Player.h"
 #include "ui/MainComponent.h"
@@ -102,7 +103,14 @@ void MainWindow::closeButtonPressed()
     if (player.settings().getBool ("window.hideOnClose", true))
     {
         saveBounds();
-        setVisible (false);
+
+        // Hidden is only reachable again through the tray icon; on a desktop
+        // without a tray the window would be lost while music keeps playing,
+        // so it goes to the task bar instead.
+        if (systemTrayAvailable())
+            setVisible (false);
+        else
+            setMinimised (true);
         return;
     }
 

@@ -229,6 +229,9 @@ TEST_F (Desktop, TheSystemThemeFollowsTheDesktop)
 
 TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
 {
+    test::StandInTray tray (session.display());
+    ASSERT_TRUE (tray.isRunning());
+
     auto program = session.start();
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
@@ -245,6 +248,21 @@ TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
 
     EXPECT_TRUE (quit (*program));
     EXPECT_TRUE (session.setting ("window.bounds").isNotEmpty());
+}
+
+TEST_F (Desktop, WithoutATrayClosingNeverLeavesTheWindowUnreachable)
+{
+    auto program = session.start();
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+
+    session.x().requestClose (window);
+    // Nothing could bring a hidden window back, so it stays on screen (this
+    // bare screen has no window manager to take it to a task bar) and the
+    // program keeps running.
+    EXPECT_FALSE (session.waitFor ([&] { return ! session.x().isMapped (window) || ! program->isRunning(); }, 1500));
+
+    EXPECT_TRUE (quit (*program));
 }
 
 TEST_F (Desktop, TheTrayIconBringsTheWindowBackAndHasTheMenu)
