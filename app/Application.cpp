@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
 #include "playback/Player.h"
@@ -77,7 +78,7 @@ void Application::initialise (const juce::String& commandLine)
 
     // Opens the library, restores the saved queue (its song loaded, paused)
     // and starts the first scan.
-    player = std::make_unique<Player>();
+    player = std::make_unique<Player> (Player::Files { databaseFile(), artworkFolder() });
 
     mainWindow = std::make_unique<MainWindow> (*player);
 

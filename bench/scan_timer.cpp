@@ -111,10 +111,10 @@ int scan (const juce::File& databaseFile, const juce::File& library)
     LibraryScanner scanner (databaseFile);
     bool finished = false;
     int reports = 0;
-    scanner.onFinished = [&] (bool complete)
+    scanner.onFinished = [&] (const ScanReport& report)
     {
         ++reports;
-        finished = finished || complete;
+        finished = finished || report.finished;
     };
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -1,61 +1,18 @@
 #include "library/Library.h"
 
-#include "app/DataFolder.h"
 #include "library/SearchQuery.h"
 #include "library/SongOrder.h"
 #include "library/Statement.h"
-#include "library/Transaction.h"
-#include "metadata/Tags.h"
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 #include <utility>
 
 namespace zelvo
 {
 namespace
 {
-const char* const loadQuery =
-    "SELECT s.id, s.path, s.title, s.artist, s.album_artist, s.album, s.genre, s.composer, s.year, "
-    "s.track_no, s.disc_no, s.duration, s.sample_rate, s.bitrate, s.channels, s.file_size, s.file_mtime, "
-    "s.added_at, s.last_played, s.has_artwork, s.is_favourite, s.play_count, s.skip_count, a.bpm, "
-    "a.key_root, a.key_scale, oc.song_id IS NOT NULL"
-    " FROM songs s LEFT JOIN song_analysis a ON a.song_id = s.id"
-    " LEFT JOIN online_covers oc ON oc.song_id = s.id AND oc.status IN ('found', 'chosen')";
-
-Song songFromRow (const Statement& row)
-{
-    Song s;
-    s.id = row.columnInt (0);
-    s.path = row.columnText (1);
-    s.title = row.columnText (2);
-    s.artist = row.columnText (3);
-    s.albumArtist = row.columnText (4);
-    s.album = row.columnText (5);
-    s.genre = row.columnText (6);
-    s.composer = row.columnText (7);
-    s.year = (int) row.columnInt (8);
-    s.trackNo = (int) row.columnInt (9);
-    s.discNo = (int) row.columnInt (10);
-    s.duration = row.columnDouble (11);
-    s.sampleRate = (int) row.columnInt (12);
-    s.bitrate = (int) row.columnInt (13);
-    s.channels = (int) row.columnInt (14);
-    s.fileSize = row.columnInt (15);
-    s.fileMtime = row.columnInt (16);
-    s.addedAt = row.columnInt (17);
-    s.lastPlayed = row.columnInt (18);
-    s.hasOnlineCover = row.columnInt (26) != 0;
-    s.hasArtwork = row.columnInt (19) != 0 || s.hasOnlineCover;
-    s.isFavourite = row.columnInt (20) != 0;
-    s.playCount = (int) row.columnInt (21);
-    s.skipCount = (int) row.columnInt (22);
-    s.bpm = row.columnDouble (23); // NULL reads as 0
-    s.keyRoot = row.columnText (24);
-    s.keyScale = row.columnText (25);
-    return s;
-}
-
 juce::int64 nowMs()
 {
     return juce::Time::currentTimeMillis();
@@ -87,11 +44,7 @@ void sortByName (std::vector<Entry>& entries, Name name)
 }
 } // namespace
 
-Library::Library() : Library (databaseFile())
-{
-}
-
-Library::Library (const juce::File& databaseFile) : db (databaseFile)
+Library::Library (const juce::File& databaseFile) : db (databaseFile), songRows (db)
 {
     reload();
 }
@@ -101,25 +54,10 @@ Library::~Library() = default;
 //==============================================================================
 void Library::reload()
 {
-    songs.clear();
-    indexById.clear();
-
-    {
-        Statement count (db, "SELECT COUNT(*) FROM songs");
-        if (count.step())
-        {
-            songs.reserve ((size_t) count.columnInt (0));
-            indexById.reserve ((size_t) count.columnInt (0));
-        }
-    }
-
-    Statement rows (db, loadQuery);
-    while (rows.step())
-    {
-        indexById[rows.columnInt (0)] = songs.size();
-        songs.push_back (songFromRow (rows));
-    }
+    JUCE_ASSERT_MESSAGE_THREAD
+    songs = songRows.loadAll();
     songs.shrink_to_fit();
+    reindex();
 
     favouriteArtists.clear();
     Statement names (db, "SELECT name FROM favourite_artists");
@@ -132,37 +70,79 @@ void Library::reload()
     sendChangeMessage();
 }
 
+void Library::reindex()
+{
+    indexById.clear();
+    indexById.reserve (songs.size());
+    for (size_t i = 0; i < songs.size(); ++i)
+        indexById[songs[i].id] = i;
+}
+
 void Library::reloadSong (juce::int64 id)
 {
-    Statement row (db, juce::String (loadQuery) + " WHERE s.id = ?");
-    row.bind (1, id);
-    if (! row.step())
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto song = songRows.load (id);
+    if (! song)
         return;
 
-    auto song = songFromRow (row);
-    if (auto* known = findSong (id))
+    store (std::move (*song));
+    searchIndexStale = true;
+    sendChangeMessage();
+}
+
+void Library::store (Song&& song)
+{
+    if (auto* known = findSong (song.id))
     {
         *known = std::move (song);
+        return;
     }
-    else
+
+    indexById[song.id] = songs.size();
+    songs.push_back (std::move (song));
+}
+
+void Library::applyChanges (const std::vector<juce::int64>& written, const std::vector<juce::int64>& removed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (written.empty() && removed.empty())
+        return;
+
+    if (! removed.empty())
     {
-        indexById[id] = songs.size();
-        songs.push_back (std::move (song));
+        const std::unordered_set<juce::int64> gone (removed.begin(), removed.end());
+        const auto before = songs.size();
+        songs.erase (std::remove_if (songs.begin(), songs.end(), [&] (const Song& s) { return gone.count (s.id) > 0; }),
+                     songs.end());
+        if (songs.size() != before)
+            reindex();
     }
+
+    for (auto& song : songRows.load (written))
+        store (std::move (song));
 
     searchIndexStale = true;
     sendChangeMessage();
 }
 
-const Song* Library::songById (juce::int64 id) const
+std::optional<Song> Library::songById (juce::int64 id) const
 {
-    const auto it = indexById.find (id);
-    return it != indexById.end() ? &songs[it->second] : nullptr;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (const auto it = indexById.find (id); it != indexById.end())
+        return songs[it->second];
+    return std::nullopt;
+}
+
+bool Library::contains (juce::int64 id) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return indexById.count (id) > 0;
 }
 
 Song* Library::findSong (juce::int64 id)
 {
-    return const_cast<Song*> (std::as_const (*this).songById (id));
+    const auto it = indexById.find (id);
+    return it != indexById.end() ? &songs[it->second] : nullptr;
 }
 
 std::vector<juce::int64> Library::idsOf (const std::vector<Song>& list)
@@ -179,8 +159,8 @@ std::vector<Song> Library::songsWithIds (const std::vector<juce::int64>& ids) co
     std::vector<Song> result;
     result.reserve (ids.size());
     for (auto id : ids)
-        if (const auto* s = songById (id))
-            result.push_back (*s);
+        if (const auto it = indexById.find (id); it != indexById.end())
+            result.push_back (songs[it->second]);
     return result;
 }
 
@@ -202,6 +182,7 @@ const SearchIndex& Library::currentSearchIndex() const
 
 std::vector<Song> Library::search (const juce::String& query, int limit) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Song> result;
     const auto words = splitSearchWords (query);
     if (words.isEmpty() || limit <= 0)
@@ -214,6 +195,7 @@ std::vector<Song> Library::search (const juce::String& query, int limit) const
 
 std::vector<Library::ArtistEntry> Library::artists() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<ArtistEntry> entries;
     std::unordered_map<juce::String, size_t> groups;
 
@@ -243,6 +225,7 @@ std::vector<Library::ArtistEntry> Library::artists() const
 
 std::vector<Library::AlbumEntry> Library::albums() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<AlbumEntry> entries;
     std::unordered_map<juce::String, size_t> groups;
 
@@ -276,6 +259,7 @@ std::vector<Library::AlbumEntry> Library::albums() const
 
 std::vector<Song> Library::songsByArtist (const juce::String& name) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Song> result;
     for (const auto& s : songs)
         if (artistOrUnknown (s) == name)
@@ -285,6 +269,7 @@ std::vector<Song> Library::songsByArtist (const juce::String& name) const
 
 std::vector<Song> Library::songsOfAlbum (const juce::String& album, const juce::String& artist) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Song> result;
     for (const auto& s : songs)
         if (s.album == album && albumListArtist (s) == artist)
@@ -299,6 +284,7 @@ std::vector<Song> Library::songsOfAlbum (const juce::String& album, const juce::
 
 std::vector<Song> Library::favourites() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Song> result;
     for (const auto& s : songs)
         if (s.isFavourite)
@@ -308,6 +294,7 @@ std::vector<Song> Library::favourites() const
 
 std::vector<Song> Library::recentlyAdded (int limit) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const size_t count = std::min (songs.size(), (size_t) std::max (limit, 0));
 
     // Newest first is a total order (ties on the time fall to the id), so
@@ -330,6 +317,7 @@ std::vector<Song> Library::recentlyAdded (int limit) const
 
 std::vector<Song> Library::mostPlayed (int limit) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Song> played;
     for (const auto& s : songs)
         if (s.playCount > 0)
@@ -339,6 +327,7 @@ std::vector<Song> Library::mostPlayed (int limit) const
 
 std::vector<Song> Library::recentlyPlayed (int limit)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<juce::int64> ids;
     Statement q (db, "SELECT song_id FROM play_history ORDER BY played_at DESC LIMIT ?");
     q.bind (1, limit);
@@ -349,6 +338,7 @@ std::vector<Song> Library::recentlyPlayed (int limit)
 
 bool Library::isFavouriteArtist (const juce::String& name) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return favouriteArtists.count (name.toLowerCase()) > 0;
 }
 
@@ -376,6 +366,7 @@ juce::String Library::formatDuration (double seconds)
 //==============================================================================
 juce::StringArray Library::folders()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     juce::StringArray paths;
     Statement q (db, "SELECT path FROM folders ORDER BY path");
     while (q.step())
@@ -385,55 +376,42 @@ juce::StringArray Library::folders()
 
 void Library::addFolder (const juce::String& path)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement (db, "INSERT OR IGNORE INTO folders (path) VALUES (?)").bind (1, path).run();
 }
 
 void Library::removeFolder (const juce::String& path)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement (db, "DELETE FROM folders WHERE path = ?").bind (1, path).run();
     reload();
 }
 
 void Library::removeSongs (const std::vector<juce::int64>& ids)
 {
-    [&]
-    {
-        Transaction transaction (db);
-        if (! transaction.begin())
-            return;
-
-        Statement exclude (db, "INSERT OR IGNORE INTO excluded_songs (path) SELECT path FROM songs WHERE id = ? AND folder_id IS NOT NULL");
-        Statement remove (db, "DELETE FROM songs WHERE id = ?");
-
-        for (auto id : ids)
-        {
-            exclude.reset();
-            remove.reset();
-            if (! exclude.bind (1, id).run() || ! remove.bind (1, id).run())
-                return;
-        }
-
-        transaction.commit();
-    }();
-
+    JUCE_ASSERT_MESSAGE_THREAD
+    songRows.removeAndExclude (ids);
     reload();
 }
 
 int Library::excludedCount()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement q (db, "SELECT COUNT(*) FROM excluded_songs");
     return q.step() ? (int) q.columnInt (0) : 0;
 }
 
 bool Library::clearExcluded()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return db.exec ("DELETE FROM excluded_songs");
 }
 
 //==============================================================================
 void Library::setFavourite (juce::int64 id, bool on)
 {
-    Statement (db, "UPDATE songs SET is_favourite = ? WHERE id = ?").bind (1, on ? 1 : 0).bind (2, id).run();
+    JUCE_ASSERT_MESSAGE_THREAD
+    songRows.setFavourite (id, on);
 
     if (auto* s = findSong (id))
         s->isFavourite = on;
@@ -443,6 +421,7 @@ void Library::setFavourite (juce::int64 id, bool on)
 
 void Library::setFavouriteArtist (const juce::String& name, bool on)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (on)
     {
         Statement (db, "INSERT OR IGNORE INTO favourite_artists (name) VALUES (?)").bind (1, name).run();
@@ -459,14 +438,9 @@ void Library::setFavouriteArtist (const juce::String& name, bool on)
 
 void Library::recordPlay (juce::int64 id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto now = nowMs();
-
-    // The count and the history entry are one play: both are stored or neither.
-    Transaction transaction (db);
-    if (transaction.begin()
-        && Statement (db, "UPDATE songs SET play_count = play_count + 1, last_played = ? WHERE id = ?").bind (1, now).bind (2, id).run()
-        && Statement (db, "INSERT INTO play_history (song_id, played_at) VALUES (?, ?)").bind (1, id).bind (2, now).run())
-        transaction.commit();
+    songRows.recordPlay (id, now);
 
     if (auto* s = findSong (id))
     {
@@ -477,32 +451,30 @@ void Library::recordPlay (juce::int64 id)
 
 void Library::recordSkip (juce::int64 id)
 {
-    Statement (db, "UPDATE songs SET skip_count = skip_count + 1 WHERE id = ?").bind (1, id).run();
+    JUCE_ASSERT_MESSAGE_THREAD
+    songRows.recordSkip (id);
 
     if (auto* s = findSong (id))
         ++s->skipCount;
 }
 
-void Library::updateTags (juce::int64 id, const SongTags& tags, juce::int64 fileMtime)
+void Library::updateTags (juce::int64 id, const TagFields& tags, bool embedsPicture, juce::int64 fileMtime)
 {
-    Statement update (db, "UPDATE songs SET title = ?, artist = ?, album_artist = ?, album = ?, genre = ?, composer = ?, "
-                          "year = ?, track_no = ?, disc_no = ?, "
-                          "has_artwork = CASE WHEN ? THEN 1 WHEN has_artwork = 2 THEN 2 ELSE 0 END, "
-                          "file_mtime = ? WHERE id = ?");
-    update.bind (1, tags.title).bind (2, tags.artist).bind (3, tags.albumArtist).bind (4, tags.album)
-          .bind (5, tags.genre).bind (6, tags.composer).bind (7, tags.year).bind (8, tags.trackNo)
-          .bind (9, tags.discNo).bind (10, tags.hasPicture ? 1 : 0).bind (11, fileMtime).bind (12, id).run();
+    JUCE_ASSERT_MESSAGE_THREAD
+    songRows.updateTags (id, tags, embedsPicture, fileMtime);
     reloadSong (id);
 }
 
 void Library::setEmbeddedArtwork (juce::int64 id, juce::int64 fileMtime)
 {
-    Statement (db, "UPDATE songs SET has_artwork = 1, file_mtime = ? WHERE id = ?").bind (1, fileMtime).bind (2, id).run();
+    JUCE_ASSERT_MESSAGE_THREAD
+    songRows.setEmbeddedArtwork (id, fileMtime);
     reloadSong (id);
 }
 
 void Library::markOnlineCoverRemoved (juce::int64 id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement (db, "INSERT OR REPLACE INTO online_covers (song_id, status, checked_at) VALUES (?, 'removed', ?)")
         .bind (1, id).bind (2, nowMs()).run();
     reloadSong (id);

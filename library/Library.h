@@ -4,17 +4,17 @@
 #include "library/SearchIndex.h"
 #include "library/Song.h"
 #include "library/SongSort.h"
+#include "library/SongsTable.h"
 
 #include <juce_events/juce_events.h>
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace zelvo
 {
-struct SongTags;
-
 /** The in-memory library: every song loaded once from the database and every
     browsing question answered from memory, plus the small writes the
     interface and the player make, kept in step with the loaded songs.
@@ -49,8 +49,6 @@ public:
         juce::int64 coverSongId = 0;
     };
 
-    /** Opens the library database in the data folder and loads it. */
-    Library();
     /** Opens (creating or migrating) the given database file and loads it. */
     explicit Library (const juce::File& databaseFile);
     ~Library() override;
@@ -61,7 +59,15 @@ public:
     // Loading and lookup
     void reload();
     void reloadSong (juce::int64 id);
-    const Song* songById (juce::int64 id) const;
+    /** Brings in the rows another connection wrote or removed (a scan's
+        batch), leaving every other song as it is; one change message. */
+    void applyChanges (const std::vector<juce::int64>& written, const std::vector<juce::int64>& removed);
+
+    /** A copy of the song, or nothing. Copies, because the songs move in
+        memory whenever the library changes. */
+    std::optional<Song> songById (juce::int64 id) const;
+    bool contains (juce::int64 id) const;
+    /** Every song in library order; the reference is good until the next change. */
     const std::vector<Song>& allSongs() const noexcept { return songs; }
     static std::vector<juce::int64> idsOf (const std::vector<Song>& list);
 
@@ -96,7 +102,9 @@ public:
     void setFavouriteArtist (const juce::String& name, bool on);
     void recordPlay (juce::int64 id);
     void recordSkip (juce::int64 id);
-    void updateTags (juce::int64 id, const SongTags& tags, juce::int64 fileMtime);
+    /** After tags were written into the song's file; embedsPicture tells
+        whether the file now holds a picture. */
+    void updateTags (juce::int64 id, const TagFields& tags, bool embedsPicture, juce::int64 fileMtime);
     void setEmbeddedArtwork (juce::int64 id, juce::int64 fileMtime);
     void markOnlineCoverRemoved (juce::int64 id);
 
@@ -115,11 +123,14 @@ public:
 
 private:
     Song* findSong (juce::int64 id);
+    void store (Song&& song);
+    void reindex();
     std::vector<Song> songsWithIds (const std::vector<juce::int64>& ids) const;
     std::vector<juce::int64> playlistSongIds (juce::int64 id);
     const SearchIndex& currentSearchIndex() const;
 
     Database db;
+    SongsTable songRows;
     std::vector<Song> songs;
     std::unordered_map<juce::int64, size_t> indexById;
     std::set<juce::String> favouriteArtists; // lower case

@@ -11,6 +11,7 @@ namespace zelvo
 {
 std::vector<Library::PlaylistEntry> Library::playlists()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<PlaylistEntry> entries;
 
     Statement list (db, "SELECT p.id, p.name, COUNT(ps.song_id) FROM playlists p "
@@ -40,6 +41,7 @@ std::vector<Library::PlaylistEntry> Library::playlists()
 
 juce::int64 Library::createPlaylist (const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement insert (db, "INSERT INTO playlists (name, created_at) VALUES (?, ?)");
     // The last insert row id would name an older row if this insert failed.
     const bool inserted = insert.bind (1, name).bind (2, juce::Time::currentTimeMillis()).run();
@@ -51,12 +53,14 @@ juce::int64 Library::createPlaylist (const juce::String& name)
 
 void Library::renamePlaylist (juce::int64 id, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement (db, "UPDATE playlists SET name = ? WHERE id = ?").bind (1, name).bind (2, id).run();
     sendChangeMessage();
 }
 
 void Library::deletePlaylist (juce::int64 id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     Statement (db, "DELETE FROM playlists WHERE id = ?").bind (1, id).run();
     sendChangeMessage();
 }
@@ -69,7 +73,7 @@ std::vector<juce::int64> Library::playlistSongIds (juce::int64 id)
     while (q.step())
     {
         const auto songId = q.columnInt (0);
-        if (songById (songId) != nullptr)
+        if (contains (songId))
             ids.push_back (songId);
     }
     return ids;
@@ -77,11 +81,13 @@ std::vector<juce::int64> Library::playlistSongIds (juce::int64 id)
 
 std::vector<Song> Library::playlistSongs (juce::int64 id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return songsWithIds (playlistSongIds (id));
 }
 
 void Library::setPlaylistSongs (juce::int64 id, const std::vector<juce::int64>& songIds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     [&]
     {
         Transaction transaction (db);
@@ -107,6 +113,7 @@ void Library::setPlaylistSongs (juce::int64 id, const std::vector<juce::int64>& 
 
 void Library::addToPlaylist (juce::int64 id, const std::vector<juce::int64>& songIds)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto ids = playlistSongIds (id);
     ids.insert (ids.end(), songIds.begin(), songIds.end());
     setPlaylistSongs (id, ids);
@@ -114,6 +121,7 @@ void Library::addToPlaylist (juce::int64 id, const std::vector<juce::int64>& son
 
 void Library::removeFromPlaylist (juce::int64 id, int index)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto ids = playlistSongIds (id);
     if (index < 0 || (size_t) index >= ids.size())
         return;
@@ -124,6 +132,7 @@ void Library::removeFromPlaylist (juce::int64 id, int index)
 
 void Library::movePlaylistEntry (juce::int64 id, int from, int to)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto ids = playlistSongIds (id);
     if (from < 0 || (size_t) from >= ids.size())
         return;
@@ -137,11 +146,13 @@ void Library::movePlaylistEntry (juce::int64 id, int from, int to)
 
 bool Library::exportM3U (juce::int64 id, const juce::File& file)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return replaceFileWithText (file, m3uText (playlistSongs (id)));
 }
 
 juce::int64 Library::importM3U (const juce::File& file)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<juce::int64> ids;
     const auto entries = m3uEntries (file);
 

@@ -1,28 +1,15 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "library/TagFields.h"
 
 namespace zelvo
 {
 /** One library song as the interface and the player see it: a plain value,
     copied freely. Everything outside the library refers to songs by id. */
-struct Song
+struct Song : TagFields
 {
     juce::int64 id = 0;
     juce::String path;
-    juce::String title;
-    juce::String artist;
-    juce::String albumArtist;
-    juce::String album;
-    juce::String genre;
-    juce::String composer;
-    int year = 0;
-    int trackNo = 0;
-    int discNo = 0;
-    double duration = 0.0;
-    int sampleRate = 0;
-    int bitrate = 0;
-    int channels = 0;
     juce::int64 fileSize = 0;
     juce::int64 fileMtime = 0;
     juce::int64 addedAt = 0;

@@ -1,6 +1,5 @@
 #include "metadata/ArtworkCache.h"
 
-#include "app/DataFolder.h"
 #include "metadata/ArtworkLoading.h"
 
 #include <algorithm>
@@ -54,10 +53,6 @@ private:
     const juce::File songFile;
 };
 
-ArtworkCache::ArtworkCache() : ArtworkCache (artworkFolder())
-{
-}
-
 ArtworkCache::ArtworkCache (const juce::File& artworkFolder) : folder (artworkFolder)
 {
     folder.createDirectory();
@@ -82,6 +77,13 @@ juce::Image ArtworkCache::get (juce::int64 songId, const juce::String& path, Siz
     pending.insert (key);
     pool.addJob (new LoadJob (*this, key, path), true);
     return {};
+}
+
+void ArtworkCache::deleteOnlineCovers (juce::int64 songId)
+{
+    ArtworkFiles::chosenOnline (folder, songId).deleteFile();
+    ArtworkFiles::foundOnline (folder, songId).deleteFile();
+    invalidate (songId);
 }
 
 void ArtworkCache::invalidate (juce::int64 songId)

@@ -31,8 +31,6 @@ public:
 
     static constexpr int maxImages = 600;
 
-    /** Uses the artwork folder of the data folder. */
-    ArtworkCache();
     explicit ArtworkCache (const juce::File& artworkFolder);
     ~ArtworkCache() override;
 
@@ -44,6 +42,13 @@ public:
     /** Forgets both sizes of the song's cover, in memory and on disk, after its
         cover changed; the next `get` loads it afresh. */
     void invalidate (juce::int64 songId);
+
+    /** Deletes the covers the cover finder found or the user chose online for
+        the song, then forgets its cover as invalidate does. */
+    void deleteOnlineCovers (juce::int64 songId);
+
+    /** Where the cached and the online covers are kept. */
+    const juce::File& artworkFolder() const noexcept { return folder; }
 
     /** The image file in the folder that counts as the cover of the music in
         it; a default File when there is none. Any thread. */

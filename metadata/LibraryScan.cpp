@@ -14,22 +14,6 @@ namespace
 {
 constexpr int batchSize = 250;
 
-const char* const upsertSql =
-    "INSERT INTO songs (path, folder_id, title, artist, album_artist, album, genre, composer, year, track_no, "
-    "disc_no, duration, sample_rate, bitrate, channels, file_size, file_mtime, has_artwork, added_at) "
-    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-    "ON CONFLICT(path) DO UPDATE SET folder_id = excluded.folder_id, title = excluded.title, "
-    "artist = excluded.artist, album_artist = excluded.album_artist, album = excluded.album, "
-    "genre = excluded.genre, composer = excluded.composer, year = excluded.year, track_no = excluded.track_no, "
-    "disc_no = excluded.disc_no, duration = excluded.duration, sample_rate = excluded.sample_rate, "
-    "bitrate = excluded.bitrate, channels = excluded.channels, file_size = excluded.file_size, "
-    "file_mtime = excluded.file_mtime, has_artwork = excluded.has_artwork";
-
-// has_artwork values
-constexpr int noArtwork = 0;
-constexpr int embeddedArtwork = 1;
-constexpr int folderArtwork = 2;
-
 std::string folderPrefix (const juce::String& folderPath)
 {
     auto key = LibraryScan::pathKey (folderPath.toStdString());
@@ -40,12 +24,13 @@ std::string folderPrefix (const juce::String& folderPath)
 } // namespace
 
 LibraryScan::LibraryScan (Database& database, juce::CriticalSection& lock, ScanProgress& record,
-                          std::function<bool()> stop, std::function<void()> batchCommitted)
+                          std::function<bool()> stop, std::function<void (ScanReport)> batchCommitted)
     : db (database),
       progressLock (lock),
       progress (record),
       shouldStop (std::move (stop)),
-      onBatchCommitted (std::move (batchCommitted))
+      onBatchCommitted (std::move (batchCommitted)),
+      songRows (database)
 {
 }
 
@@ -58,16 +43,13 @@ std::string LibraryScan::pathKey (const std::string& path)
     return key;
 }
 
-void LibraryScan::run()
+ScanReport LibraryScan::run()
 {
     updateProgress ([] (ScanProgress& p) { p = ScanProgress(); });
 
     loadKnownSongs();
     loadExcludedPaths();
     loadFolders();
-
-    upsert = Statement (db, upsertSql);
-    setArtwork = Statement (db, "UPDATE songs SET has_artwork = ? WHERE id = ?");
 
     Transaction transaction (db);
     transaction.begin();
@@ -83,22 +65,23 @@ void LibraryScan::run()
     if (! shouldStop())
         removeUnseen();
 
-    transaction.commit();
+    if (! transaction.commit())
+        batch = {}; // nothing of it was stored
+    return std::move (batch);
 }
 
 void LibraryScan::loadKnownSongs()
 {
-    Statement query (db, "SELECT id, path, file_mtime, file_size, folder_id IS NULL, has_artwork FROM songs");
-    while (query.step())
+    songRows.forEachStoredFile ([this] (const SongsTable::StoredFile& stored)
     {
         KnownSong song;
-        song.id = query.columnInt (0);
-        song.fileMtime = query.columnInt (2);
-        song.fileSize = query.columnInt (3);
-        song.seen = query.columnInt (4) != 0; // songs added on their own are never removed
-        song.hasArtwork = (int) query.columnInt (5);
-        knownSongs[pathKey (query.columnText (1).toStdString())] = song;
-    }
+        song.id = stored.id;
+        song.fileMtime = stored.fileMtime;
+        song.fileSize = stored.fileSize;
+        song.seen = stored.addedOnItsOwn; // songs added on their own are never removed
+        song.artwork = stored.artwork;
+        knownSongs[pathKey (stored.path.toStdString())] = song;
+    });
 }
 
 void LibraryScan::loadExcludedPaths()
@@ -172,29 +155,32 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
     updateProgress ([] (ScanProgress& p) { ++p.processed; });
 
     if (pendingWrites >= batchSize)
-    {
-        db.exec ("COMMIT");
-        db.exec ("BEGIN IMMEDIATE");
-        pendingWrites = 0;
-        onBatchCommitted();
-    }
+        commitBatch();
+}
+
+void LibraryScan::commitBatch()
+{
+    const bool stored = db.exec ("COMMIT");
+    db.exec ("BEGIN IMMEDIATE");
+    pendingWrites = 0;
+    auto report = std::exchange (batch, {});
+    if (stored)
+        onBatchCommitted (std::move (report));
 }
 
 void LibraryScan::checkFolderImage (KnownSong& song, const WalkedFile& file, const FolderFiles& folderFiles)
 {
-    if (song.hasArtwork == embeddedArtwork)
+    if (song.artwork == ArtworkSource::embedded)
         return;
 
-    const int wanted = folderHasImage (file, folderFiles) ? folderArtwork : noArtwork;
-    if (wanted == song.hasArtwork)
+    const auto wanted = folderHasImage (file, folderFiles) ? ArtworkSource::folderImage : ArtworkSource::none;
+    if (wanted == song.artwork)
         return;
 
-    setArtwork.bind (1, wanted).bind (2, song.id);
-    const bool written = setArtwork.run();
-    setArtwork.reset();
-    if (written)
+    if (songRows.setArtworkSource (song.id, wanted))
     {
-        song.hasArtwork = wanted;
+        song.artwork = wanted;
+        batch.written.push_back (song.id);
         ++pendingWrites;
     }
 }
@@ -207,25 +193,27 @@ void LibraryScan::readAndStore (const LibraryFolder& folder, const WalkedFile& f
 
     SongTags tags;
     if (! readTags (songFile, tags))
-        return; // not music after all, or unreadable: a known song keeps its row
+    {
+        // Not music after all, or unreadable: a known song keeps its row.
+        updateProgress ([] (ScanProgress& p) { ++p.unreadable; });
+        return;
+    }
 
     if (tags.title.isEmpty())
         tags.title = songFile.getFileNameWithoutExtension();
 
-    const int artwork = tags.hasPicture ? embeddedArtwork
-                                        : (folderHasImage (file, folderFiles) ? folderArtwork : noArtwork);
+    SongsTable::FileFacts facts;
+    facts.path = path;
+    facts.fileSize = file.size;
+    facts.fileMtime = file.modifiedMs;
+    facts.artwork = tags.hasPicture ? ArtworkSource::embedded
+                                    : (folderHasImage (file, folderFiles) ? ArtworkSource::folderImage : ArtworkSource::none);
 
-    upsert.bind (1, path).bind (2, folder.id)
-          .bind (3, tags.title).bind (4, tags.artist).bind (5, tags.albumArtist).bind (6, tags.album)
-          .bind (7, tags.genre).bind (8, tags.composer).bind (9, tags.year).bind (10, tags.trackNo)
-          .bind (11, tags.discNo).bind (12, tags.duration).bind (13, tags.sampleRate).bind (14, tags.bitrate)
-          .bind (15, tags.channels).bind (16, file.size).bind (17, file.modifiedMs).bind (18, artwork)
-          .bind (19, juce::Time::currentTimeMillis());
-    const bool written = upsert.run();
-    upsert.reset();
-    if (! written)
+    const auto id = songRows.storeScanned (facts, folder.id, tags);
+    if (id == 0)
         return; // lost until the next scan; not counted as a change that did not happen
 
+    batch.written.push_back (id);
     ++pendingWrites;
     updateProgress ([known] (ScanProgress& p) { ++(known ? p.updated : p.added); });
 }
@@ -243,17 +231,13 @@ bool LibraryScan::folderHasImage (const WalkedFile& file, const FolderFiles& fol
 
 void LibraryScan::removeUnseen()
 {
-    Statement remove (db, "DELETE FROM songs WHERE id = ?");
     for (const auto& [key, song] : knownSongs)
     {
-        if (song.seen)
+        if (song.seen || ! songRows.remove (song.id))
             continue;
 
-        remove.bind (1, song.id);
-        const bool removed = remove.run();
-        remove.reset();
-        if (removed)
-            updateProgress ([] (ScanProgress& p) { ++p.removed; });
+        batch.removed.push_back (song.id);
+        updateProgress ([] (ScanProgress& p) { ++p.removed; });
     }
 }
 } // namespace zelvo

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "library/Statement.h"
-#include "metadata/LibraryScanner.h"
+#include "library/SongsTable.h"
+#include "metadata/ScanReport.h"
+
+#include <functional>
 
 #include <string>
 #include <unordered_map>
@@ -20,9 +22,10 @@ class LibraryScan
 {
 public:
     LibraryScan (Database& database, juce::CriticalSection& progressLock, ScanProgress& progress,
-                 std::function<bool()> shouldStop, std::function<void()> onBatchCommitted);
+                 std::function<bool()> shouldStop, std::function<void (ScanReport)> onBatchCommitted);
 
-    void run();
+    /** The whole pass; returns what its last commit changed (not yet reported). */
+    ScanReport run();
 
     /** The key paths are matched by: ASCII letters folded to lower case,
         exactly as the NOCASE collation of the path columns compares them. */
@@ -35,7 +38,7 @@ private:
         juce::int64 fileMtime = 0;
         juce::int64 fileSize = 0;
         bool seen = false;
-        int hasArtwork = 0;
+        ArtworkSource artwork = ArtworkSource::none;
     };
 
     struct LibraryFolder
@@ -52,6 +55,7 @@ private:
     void handleFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles);
     void checkFolderImage (KnownSong& song, const WalkedFile& file, const FolderFiles& folderFiles);
     void readAndStore (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles, bool known);
+    void commitBatch();
     bool folderHasImage (const WalkedFile& file, const FolderFiles& folderFiles);
     void removeUnseen();
 
@@ -66,15 +70,15 @@ private:
     juce::CriticalSection& progressLock;
     ScanProgress& progress;
     const std::function<bool()> shouldStop;
-    const std::function<void()> onBatchCommitted;
+    const std::function<void (ScanReport)> onBatchCommitted;
 
     std::unordered_map<std::string, KnownSong> knownSongs;
     std::unordered_set<std::string> excludedPaths;
     std::vector<LibraryFolder> folders;
     std::unordered_map<std::string, bool> folderImages; // folder key -> holds a cover image
     int pendingWrites = 0;
+    ScanReport batch; // what the open transaction has changed
 
-    Statement upsert;
-    Statement setArtwork;
+    SongsTable songRows;
 };
 } // namespace zelvo

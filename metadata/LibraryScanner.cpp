@@ -1,6 +1,5 @@
 #include "metadata/LibraryScanner.h"
 
-#include "app/DataFolder.h"
 #include "library/Database.h"
 #include "metadata/LibraryScan.h"
 
@@ -11,10 +10,6 @@ namespace zelvo
 namespace
 {
 constexpr int stopTimeoutMs = 10000;
-}
-
-LibraryScanner::LibraryScanner() : LibraryScanner (zelvo::databaseFile())
-{
 }
 
 LibraryScanner::LibraryScanner (const juce::File& file) : juce::Thread ("Library scanner"), databaseFile (file)
@@ -54,10 +49,11 @@ void LibraryScanner::run()
             running.store (true);
             LibraryScan scan (*database, progressLock, current,
                               [this] { return threadShouldExit(); },
-                              [this] { commit (false); });
-            scan.run();
+                              [this] (ScanReport report) { commit (std::move (report)); });
+            auto last = scan.run();
             running.store (false);
-            commit (true);
+            last.finished = true;
+            commit (std::move (last));
             continue; // a request made during the scan is served at once
         }
         wait (-1);
@@ -66,12 +62,13 @@ void LibraryScanner::run()
     database.reset();
 }
 
-void LibraryScanner::commit (bool finished)
+void LibraryScanner::commit (ScanReport report)
 {
-    juce::MessageManager::callAsync ([this, flag = alive, finished]
+    report.progress = progress();
+    juce::MessageManager::callAsync ([this, flag = alive, report = std::move (report)]
                                      {
                                          if (flag->load() && onFinished != nullptr)
-                                             onFinished (finished);
+                                             onFinished (report);
                                      });
 }
 } // namespace zelvo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/ScanReport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -10,17 +12,6 @@ namespace zelvo
 {
 class Database;
 
-/** Counters of the current or last scan. */
-struct ScanProgress
-{
-    int found = 0;     // supported, not excluded files met so far
-    int processed = 0; // of those, the ones handled
-    int added = 0;     // new rows
-    int updated = 0;   // changed files rewritten
-    int removed = 0;   // rows deleted
-    juce::String currentFolder; // the library folder being walked
-};
-
 /** Brings the songs table in line with the music files under the library
     folders, on a thread of its own ("Library scanner") with its own database
     connection: reads the tags of new and changed files, writes them in
@@ -29,8 +20,6 @@ struct ScanProgress
 class LibraryScanner : private juce::Thread
 {
 public:
-    /** Scans into the library database of the data folder. */
-    LibraryScanner();
     explicit LibraryScanner (const juce::File& databaseFile);
 
     /** Stops a scan in progress (what it wrote so far is kept, nothing is
@@ -45,13 +34,14 @@ public:
     /** A copy of the counters, consistent with each other. */
     ScanProgress progress() const;
 
-    /** Called on the message thread after every commit: false after an
-        intermediate batch, true when a scan has ended. */
-    std::function<void (bool finished)> onFinished;
+    /** Called on the message thread after every commit with what it changed;
+        its finished flag is false after an intermediate batch, true when a
+        scan has ended. */
+    std::function<void (const ScanReport&)> onFinished;
 
 private:
     void run() override;
-    void commit (bool finished);
+    void commit (ScanReport report);
 
     const juce::File databaseFile;
     const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

@@ -13,7 +13,8 @@ juce::int64 findSongByPath (Database& db, const juce::File& file);
 /** Adds a music file that is outside the library folders as a song of its
     own: reads its tags and audio properties, takes the file name as the
     title when the tags have none, and notes where its cover comes from.
-    Returns the new song's id, or 0 when the file cannot be read as music or
-    the row cannot be written. */
+    Returns the song's id (that of the row another connection wrote first,
+    should the scanner have added the same file meanwhile), or 0 when the file
+    cannot be read as music or the row cannot be written. */
 juce::int64 addSongFile (Database& db, const juce::File& file);
 } // namespace zelvo

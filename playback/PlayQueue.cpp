@@ -6,6 +6,7 @@ namespace zelvo
 {
 void PlayQueue::setItems (const std::vector<SongId>& ids, int startIndex)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     order = ids;
     given = ids;
 
@@ -24,6 +25,7 @@ void PlayQueue::setItems (const std::vector<SongId>& ids, int startIndex)
 
 std::optional<PlayQueue::SongId> PlayQueue::current() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (index < 0 || index >= (int) order.size())
         return std::nullopt;
     return order[(size_t) index];
@@ -31,15 +33,16 @@ std::optional<PlayQueue::SongId> PlayQueue::current() const
 
 std::optional<PlayQueue::SongId> PlayQueue::next (bool automatic)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (order.empty())
         return std::nullopt;
 
-    if (automatic && repeat == repeatOne)
+    if (automatic && repeat == Repeat::one)
         return current();
 
     if (index + 1 < (int) order.size())
         ++index;
-    else if (repeat == repeatAll || repeat == repeatOne)
+    else if (repeat == Repeat::all || repeat == Repeat::one)
         index = 0;
     else
         return std::nullopt;
@@ -50,12 +53,13 @@ std::optional<PlayQueue::SongId> PlayQueue::next (bool automatic)
 
 std::optional<PlayQueue::SongId> PlayQueue::previous()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (order.empty())
         return std::nullopt;
 
     if (index > 0)
         --index;
-    else if (repeat == repeatAll)
+    else if (repeat == Repeat::all)
         index = (int) order.size() - 1;
     else
         index = 0;
@@ -66,6 +70,7 @@ std::optional<PlayQueue::SongId> PlayQueue::previous()
 
 std::optional<PlayQueue::SongId> PlayQueue::jumpTo (int i)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (i < 0 || i >= (int) order.size())
         return std::nullopt;
 
@@ -76,6 +81,7 @@ std::optional<PlayQueue::SongId> PlayQueue::jumpTo (int i)
 
 void PlayQueue::playNext (const std::vector<SongId>& ids)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto insertAt = order.empty() ? order.begin() : order.begin() + (std::max (index, -1) + 1);
     order.insert (insertAt, ids.begin(), ids.end());
     given.insert (given.end(), ids.begin(), ids.end());
@@ -88,6 +94,7 @@ void PlayQueue::playNext (const std::vector<SongId>& ids)
 
 void PlayQueue::add (const std::vector<SongId>& ids)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     order.insert (order.end(), ids.begin(), ids.end());
     given.insert (given.end(), ids.begin(), ids.end());
 
@@ -99,6 +106,7 @@ void PlayQueue::add (const std::vector<SongId>& ids)
 
 void PlayQueue::removeAt (int i)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (i < 0 || i >= (int) order.size())
         return;
 
@@ -118,6 +126,7 @@ void PlayQueue::removeAt (int i)
 
 void PlayQueue::removeSongs (const std::set<SongId>& ids)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     int keptBefore = 0;
     for (int i = 0; i < index && i < (int) order.size(); ++i)
         if (ids.count (order[(size_t) i]) == 0)
@@ -133,6 +142,7 @@ void PlayQueue::removeSongs (const std::set<SongId>& ids)
 
 void PlayQueue::move (int from, int to)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (from < 0 || from >= (int) order.size())
         return;
 
@@ -150,6 +160,7 @@ void PlayQueue::move (int from, int to)
 
 void PlayQueue::setShuffle (bool on)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (on == shuffle)
         return;
 
@@ -175,20 +186,33 @@ void PlayQueue::setShuffle (bool on)
 
 void PlayQueue::clear()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     order.clear();
     given.clear();
     index = -1;
     sendChangeMessage();
 }
 
-void PlayQueue::setRepeat (int mode)
+PlayQueue::Repeat PlayQueue::repeatFromNumber (juce::int64 number)
 {
-    repeat = juce::jlimit ((int) repeatOff, (int) repeatOne, mode);
+    return number == 1 ? Repeat::all : number == 2 ? Repeat::one : Repeat::off;
+}
+
+PlayQueue::Repeat PlayQueue::following (Repeat mode)
+{
+    return mode == Repeat::off ? Repeat::all : mode == Repeat::all ? Repeat::one : Repeat::off;
+}
+
+void PlayQueue::setRepeat (Repeat mode)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    repeat = mode;
     sendChangeMessage();
 }
 
 juce::String PlayQueue::toText() const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     juce::StringArray parts;
     for (auto id : order)
         parts.add (juce::String (id));
@@ -197,6 +221,7 @@ juce::String PlayQueue::toText() const
 
 void PlayQueue::restore (const juce::String& text, int savedIndex, const std::function<bool (SongId)>& exists)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<SongId> kept;
     int newIndex = savedIndex;
 

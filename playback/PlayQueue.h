@@ -16,12 +16,18 @@ class PlayQueue : public juce::ChangeBroadcaster
 public:
     using SongId = juce::int64;
 
-    enum Repeat
+    /** The numbers are what the settings store keeps. */
+    enum class Repeat
     {
-        repeatOff = 0,
-        repeatAll = 1,
-        repeatOne = 2
+        off = 0,
+        all = 1,
+        one = 2
     };
+
+    /** A stored number as a mode; anything out of range reads as off. */
+    static Repeat repeatFromNumber (juce::int64 number);
+    /** Off, all, one, then off again. */
+    static Repeat following (Repeat mode);
 
     void setItems (const std::vector<SongId>& ids, int startIndex);
     std::optional<SongId> current() const;
@@ -36,8 +42,8 @@ public:
     void setShuffle (bool on);
     void clear();
 
-    /** Sets the repeat mode (0 off, 1 all, 2 one) and announces it. */
-    void setRepeat (int mode);
+    /** Sets the repeat mode and announces it. */
+    void setRepeat (Repeat mode);
 
     /** The playing order as decimal ids joined by ",". */
     juce::String toText() const;
@@ -52,7 +58,7 @@ public:
     int size() const noexcept { return (int) order.size(); }
     bool isEmpty() const noexcept { return order.empty(); }
     bool isShuffled() const noexcept { return shuffle; }
-    int repeatMode() const noexcept { return repeat; }
+    Repeat repeatMode() const noexcept { return repeat; }
 
     /** Replaces the shuffle's random source, so a test can fix the order. */
     void setRandomSeed (juce::int64 seed) { random.setSeed (seed); }
@@ -65,7 +71,7 @@ private:
     std::vector<SongId> given;
     int index = -1;
     bool shuffle = false;
-    int repeat = repeatOff;
+    Repeat repeat = Repeat::off;
     juce::Random random;
 };
 } // namespace zelvo

@@ -1,9 +1,7 @@
 #include "playback/Player.h"
 
-#include "app/DataFolder.h"
-#include "metadata/ArtworkLoading.h"
-#include "metadata/FileTimes.h"
 #include "metadata/SongFileImport.h"
+#include "metadata/Tags.h"
 
 #include <set>
 
@@ -13,21 +11,6 @@ namespace
 {
 constexpr int tickHz = 4;
 constexpr double restartThresholdSeconds = 3.0;
-
-juce::String flag (bool on)
-{
-    return on ? "1" : "0";
-}
-
-juce::String sixDecimals (double value)
-{
-    return juce::String (value, 6);
-}
-
-juce::String songCount (size_t count)
-{
-    return juce::String ((juce::int64) count) + (count == 1 ? " song" : " songs");
-}
 
 juce::int64 nowUnixSeconds()
 {
@@ -41,31 +24,23 @@ juce::File fileFromPath (const juce::String& path)
 }
 } // namespace
 
-Player::Player()
-    : songLibrary (databaseFile()),
+Player::Player (const Files& files)
+    : songLibrary (files.database),
       settingsStore (songLibrary.database()),
-      artwork (artworkFolder()),
-      libraryScanner (databaseFile()),
-      analysis (databaseFile())
+      artwork (files.artworkFolder),
+      libraryScanner (files.database),
+      analysis (files.database)
 {
-    readSavedSettings();
+    audioEngine.openDevice (settingsStore.get ("audio.device"));
+    options.restore();
     wireCallbacks();
     restoreState();
-
-    analysis.setBackgroundEnabled (settingsStore.getBool ("analysis.background", true));
-    analysis.start();
-    if (analysis.isBackgroundEnabled())
-        analysis.notify();
-
-    // The cover finder is given its switch ("covers.online"), woken and
-    // started here once it exists.
-
-    libraryScanner.requestScan();
-    startTimerHz (tickHz);
+    startServices();
 }
 
 Player::~Player()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     stopTimer();
     settleSkip();
     saveState();
@@ -81,43 +56,47 @@ Player::~Player()
     // The members stop their threads as they are destroyed, in reverse order.
 }
 
-void Player::readSavedSettings()
-{
-    audioEngine.openDevice (settingsStore.get ("audio.device"));
-    audioEngine.setGain ((float) juce::jlimit (0.0, 1.0, settingsStore.getDouble ("player.volume", 0.8)));
-    audioEngine.setMuted (settingsStore.getBool ("player.muted", false));
-    audioEngine.speedProcessor().setSpeed (juce::jlimit (SpeedProcessor::minSpeed, SpeedProcessor::maxSpeed,
-                                                         settingsStore.getDouble ("player.rate", 1.0)));
-    audioEngine.speedProcessor().setKeylock (settingsStore.getBool ("player.keylock", true));
-    audioEngine.equaliser().setEnabled (settingsStore.getBool ("eq.enabled", true));
-    audioEngine.equaliser().setGainsFromText (settingsStore.get ("eq.gains"));
-    playQueue.setShuffle (settingsStore.getBool ("player.shuffle", false));
-    playQueue.setRepeat ((int) settingsStore.getInt ("player.repeat", 0));
-}
-
 void Player::wireCallbacks()
 {
     audioEngine.onFinished = [this] { songFinished(); };
-    audioEngine.onPlayStateChanged = [this] { sendChangeMessage(); };
-    libraryScanner.onFinished = [this] (bool finished) { scanReported (finished); };
-    analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
-    analysis.onWaveform = [this] (SongId id, const Waveform& outline)
+    audioEngine.onPlayStateChanged = [this]
     {
-        if (id != currentSong)
-            return;
-        currentWaveform = outline;
+        listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
         sendChangeMessage();
     };
+    libraryScanner.onFinished = [this] (const ScanReport& report) { scanReported (report); };
+    analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
+    analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
+}
 
-    // The media keys are created here once they exist, with play/pause ->
-    // togglePlay(), next -> next(), previous -> previous() and stop ->
-    // audioEngine.pause().
+void Player::startServices()
+{
+    analysis.setBackgroundEnabled (settingsStore.getBool ("analysis.background", true));
+    analysis.start();
+    if (analysis.isBackgroundEnabled())
+        analysis.notify();
+
+    libraryScanner.requestScan();
+    startTimerHz (tickHz);
+}
+
+void Player::addListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    listeners.add (listener);
+}
+
+void Player::removeListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    listeners.remove (listener);
 }
 
 //==============================================================================
 void Player::playSongs (const std::vector<SongId>& ids, int startIndex, bool shuffled)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (ids.empty())
         return;
 
@@ -125,8 +104,7 @@ void Player::playSongs (const std::vector<SongId>& ids, int startIndex, bool shu
     {
         playQueue.setShuffle (false);
         playQueue.setItems (ids, juce::Random::getSystemRandom().nextInt ((int) ids.size()));
-        playQueue.setShuffle (true);
-        settingsStore.set ("player.shuffle", "1");
+        options.setShuffle (true);
     }
     else
     {
@@ -139,7 +117,9 @@ void Player::playSongs (const std::vector<SongId>& ids, int startIndex, bool shu
 
 void Player::openFiles (const juce::StringArray& paths)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     std::vector<SongId> ids;
+    std::vector<SongId> added;
     for (const auto& path : paths)
     {
         const auto file = fileFromPath (path);
@@ -149,20 +129,19 @@ void Player::openFiles (const juce::StringArray& paths)
         auto id = findSongByPath (songLibrary.database(), file);
         if (id == 0)
             id = addSongFile (songLibrary.database(), file);
-        // The library scanner may be writing the same file right now (a
-        // folder dropped together with a song inside it): its row may have
-        // appeared since the first look, and may not be loaded yet.
-        if (id == 0)
-            id = findSongByPath (songLibrary.database(), file);
-        if (id != 0 && songLibrary.songById (id) == nullptr)
-            songLibrary.reloadSong (id);
+
+        // The row may also be one the library scanner wrote a moment ago
+        // and the library has not taken over yet.
+        if (id != 0 && ! songLibrary.contains (id))
+            added.push_back (id);
 
         if (id != 0)
             ids.push_back (id);
-        else
-            setStatusMessage ("Couldn't play " + file.getFileName());
+        else if (status.set ("Couldn't play " + file.getFileName()))
+            sendChangeMessage();
     }
 
+    songLibrary.applyChanges (added, {});
     if (ids.empty())
         return;
 
@@ -173,17 +152,16 @@ void Player::openFiles (const juce::StringArray& paths)
 
 bool Player::playSong (SongId id, double startSeconds, bool autoplay)
 {
-    const auto* found = songLibrary.songById (id);
-    if (found == nullptr)
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto song = songLibrary.songById (id);
+    if (! song)
         return false;
 
-    const Song song = *found;
-    const juce::File file (song.path);
-
+    const juce::File file (song->path);
     if (! audioEngine.load (file, startSeconds))
     {
         // The previous song stays loaded, and keeps its own accounting.
-        status = "Couldn't play " + file.getFileName() + (file.exists() ? "" : " - the file isn't there");
+        status.showCouldntPlay (file);
         sendChangeMessage();
         return false;
     }
@@ -194,40 +172,38 @@ bool Player::playSong (SongId id, double startSeconds, bool autoplay)
 
     currentSong = id;
     currentWaveform = {};
-    beginListening (song, startSeconds);
-    analysis.setPriorityJob (id, file, song.fileMtime);
-
-    // The song's lyrics are loaded here (file, stored, then online) once the
-    // lyrics service exists.
+    beginListening (*song, startSeconds);
+    analysis.setPriorityJob (id, file, song->fileMtime);
 
     if (autoplay)
-    {
         audioEngine.play();
-        // Last.fm hears that the song is playing here once the client exists.
-    }
 
+    listeners.call ([&] (Listener& l) { l.songChanged (*song, autoplay); });
     sendChangeMessage();
     return true;
 }
 
 void Player::playAt (int queueIndex)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const auto id = playQueue.jumpTo (queueIndex))
         playSong (*id, 0.0, true);
 }
 
 void Player::next()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (const auto id = playQueue.next (false))
         playSong (*id, 0.0, true);
 }
 
 void Player::previous()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (audioEngine.position() > restartThresholdSeconds
-        || (playQueue.currentIndex() < 1 && playQueue.repeatMode() != PlayQueue::repeatAll))
+        || (playQueue.currentIndex() < 1 && playQueue.repeatMode() != PlayQueue::Repeat::all))
     {
-        audioEngine.seek (0.0);
+        seek (0.0);
         return;
     }
 
@@ -237,6 +213,7 @@ void Player::previous()
 
 void Player::togglePlay()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (! audioEngine.hasSong() && ! playQueue.isEmpty())
     {
         if (const auto id = playQueue.current())
@@ -245,90 +222,58 @@ void Player::togglePlay()
     }
 
     if (audioEngine.isPlaying())
-    {
         audioEngine.pause();
+    else
+        resume();
+}
+
+void Player::stop()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    audioEngine.pause();
+}
+
+void Player::seek (double seconds)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    audioEngine.seek (seconds);
+    listeners.call ([seconds] (Listener& l) { l.seeked (seconds); });
+}
+
+void Player::resume()
+{
+    if (! audioEngine.hasSong())
         return;
-    }
 
     // A song that had played to its end starts again: a play of its own.
     if (audioEngine.isAtEnd())
         beginReplay();
 
-    // Last.fm hears that the song is playing again here once the client exists.
     audioEngine.play();
+    if (const auto song = songLibrary.songById (currentSong))
+        listeners.call ([&] (Listener& l) { l.playResumed (*song); });
 }
 
 //==============================================================================
-void Player::setShuffle (bool on)
-{
-    playQueue.setShuffle (on);
-    settingsStore.set ("player.shuffle", flag (on));
-}
-
-void Player::cycleRepeat()
-{
-    playQueue.setRepeat ((playQueue.repeatMode() + 1) % 3);
-    settingsStore.set ("player.repeat", juce::String (playQueue.repeatMode()));
-}
-
-void Player::setVolume (double volume)
-{
-    const auto clamped = juce::jlimit (0.0, 1.0, std::isfinite (volume) ? volume : 0.0);
-    audioEngine.setGain ((float) clamped);
-    settingsStore.set ("player.volume", sixDecimals (clamped));
-    sendChangeMessage();
-}
-
-void Player::setMuted (bool on)
-{
-    audioEngine.setMuted (on);
-    settingsStore.set ("player.muted", flag (on));
-    sendChangeMessage();
-}
-
-void Player::setRate (double newRate)
-{
-    if (! std::isfinite (newRate))
-        return;
-    const auto clamped = juce::jlimit (SpeedProcessor::minSpeed, SpeedProcessor::maxSpeed, newRate);
-    audioEngine.speedProcessor().setSpeed (clamped);
-    settingsStore.set ("player.rate", sixDecimals (clamped));
-    sendChangeMessage();
-}
-
-void Player::setKeylock (bool on)
-{
-    audioEngine.speedProcessor().setKeylock (on);
-    settingsStore.set ("player.keylock", flag (on));
-    sendChangeMessage();
-}
-
-void Player::setEqGain (int band, float dB)
-{
-    audioEngine.equaliser().setGain (band, dB);
-    settingsStore.set ("eq.gains", audioEngine.equaliser().gainsText());
-    settingsStore.set ("eq.preset", "Custom");
-    sendChangeMessage();
-}
-
-void Player::setEqEnabled (bool on)
-{
-    audioEngine.equaliser().setEnabled (on);
-    settingsStore.set ("eq.enabled", flag (on));
-    sendChangeMessage();
-}
+void Player::setShuffle (bool on)        { JUCE_ASSERT_MESSAGE_THREAD options.setShuffle (on); optionsChanged(); }
+void Player::cycleRepeat()               { JUCE_ASSERT_MESSAGE_THREAD options.cycleRepeat(); optionsChanged(); }
+void Player::setVolume (double volume)   { JUCE_ASSERT_MESSAGE_THREAD options.setVolume (volume); optionsChanged(); }
+void Player::setMuted (bool on)          { JUCE_ASSERT_MESSAGE_THREAD options.setMuted (on); optionsChanged(); }
+void Player::setRate (double newRate)    { JUCE_ASSERT_MESSAGE_THREAD options.setRate (newRate); optionsChanged(); }
+void Player::setKeylock (bool on)        { JUCE_ASSERT_MESSAGE_THREAD options.setKeylock (on); optionsChanged(); }
+void Player::setEqGain (int band, float dB) { JUCE_ASSERT_MESSAGE_THREAD options.setEqGain (band, dB); optionsChanged(); }
+void Player::setEqEnabled (bool on)      { JUCE_ASSERT_MESSAGE_THREAD options.setEqEnabled (on); optionsChanged(); }
 
 void Player::applyEqPreset (const juce::String& name)
 {
-    const auto* preset = Equaliser::findPreset (name);
-    if (preset == nullptr)
-        return;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (options.applyEqPreset (name))
+        optionsChanged();
+}
 
-    for (int band = 0; band < Equaliser::numBands; ++band)
-        audioEngine.equaliser().setGain (band, preset->gains[(size_t) band]);
-
-    settingsStore.set ("eq.gains", audioEngine.equaliser().gainsText());
-    settingsStore.set ("eq.preset", name);
+void Player::optionsChanged()
+{
+    listeners.call ([] (Listener& l) { l.optionsChanged(); });
     sendChangeMessage();
 }
 
@@ -354,13 +299,15 @@ float Player::eqGain (int band) const noexcept
 
 void Player::setStatusMessage (const juce::String& text)
 {
-    status = text;
+    JUCE_ASSERT_MESSAGE_THREAD
+    status.set (text);
     sendChangeMessage();
 }
 
 //==============================================================================
 void Player::removeSongs (const std::vector<SongId>& ids)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const std::set<SongId> doomed (ids.begin(), ids.end());
 
     if (doomed.count (currentSong) == 0)
@@ -374,7 +321,7 @@ void Player::removeSongs (const std::vector<SongId>& ids)
         audioEngine.stop();
         currentSong = 0;
         currentWaveform = {};
-        // The lyrics are cleared here too once the player keeps them.
+        listeners.call ([] (Listener& l) { l.songCleared(); });
 
         playQueue.removeSongs (doomed);
         songLibrary.removeSongs (ids);
@@ -386,100 +333,39 @@ void Player::removeSongs (const std::vector<SongId>& ids)
     sendChangeMessage();
 }
 
-template <typename Write>
-auto Player::writeReleasing (SongId id, const juce::File& file, Write&& write)
-{
-    const bool isCurrent = id == currentSong && audioEngine.hasSong();
-    const double resumeAt = audioEngine.position();
-    const bool wasPlaying = audioEngine.isPlaying();
-
-    if (isCurrent)
-        audioEngine.stop();
-
-    const auto result = write();
-
-    if (isCurrent && audioEngine.load (file, resumeAt) && wasPlaying)
-        audioEngine.play();
-
-    return result;
-}
-
 int Player::setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture)
 {
-    int written = 0;
-    for (const auto id : ids)
-    {
-        const auto* found = songLibrary.songById (id);
-        if (found == nullptr)
-            continue;
-
-        const juce::File file (found->path);
-        const bool hadOnlineCover = found->hasOnlineCover;
-
-        if (! writeReleasing (id, file, [&] { return writeEmbeddedPicture (file, picture); }))
-            continue;
-
-        ++written;
-        songLibrary.setEmbeddedArtwork (id, modificationTimeMs (file));
-        if (hadOnlineCover)
-        {
-            ArtworkFiles::chosenOnline (artworkFolder(), id).deleteFile();
-            ArtworkFiles::foundOnline (artworkFolder(), id).deleteFile();
-            songLibrary.markOnlineCoverRemoved (id);
-        }
-        artwork.invalidate (id);
-    }
-
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto written = fileWriter.setArtworkForSongs (ids, picture);
     sendChangeMessage();
     return written;
 }
 
 bool Player::writeTags (SongId id, const SongTags& tags, const PictureChange& picture)
 {
-    const auto* found = songLibrary.songById (id);
-    if (found == nullptr)
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! songLibrary.contains (id))
         return false;
 
-    const juce::File file (found->path);
-    const bool ok = writeReleasing (id, file, [&]
-    {
-        if (! zelvo::writeTags (file, tags))
-            return false;
-        if (picture.action == PictureChange::Action::keep)
-            return true;
-        return writeEmbeddedPicture (file, picture.action == PictureChange::Action::replace
-                                               ? std::optional<EmbeddedPicture> (picture.picture)
-                                               : std::nullopt);
-    });
-
-    // The library takes the new values whatever the outcome; whether the file
-    // holds a picture is read back from it.
-    SongTags stored = tags;
-    SongTags inFile;
-    if (readTags (file, inFile))
-        stored.hasPicture = inFile.hasPicture;
-
-    songLibrary.updateTags (id, stored, modificationTimeMs (file));
-    artwork.invalidate (id);
+    const bool ok = fileWriter.writeTags (id, tags, picture);
     sendChangeMessage();
     return ok;
 }
 
 void Player::removeArtwork (SongId id)
 {
-    ArtworkFiles::chosenOnline (artworkFolder(), id).deleteFile();
-    ArtworkFiles::foundOnline (artworkFolder(), id).deleteFile();
-    songLibrary.markOnlineCoverRemoved (id);
-    artwork.invalidate (id);
+    JUCE_ASSERT_MESSAGE_THREAD
+    fileWriter.removeArtwork (id);
     sendChangeMessage();
 }
 
 //==============================================================================
 void Player::restoreState()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     playQueue.restore (settingsStore.get ("player.queue"),
                        (int) settingsStore.getInt ("player.queueIndex", 0),
-                       [this] (SongId id) { return songLibrary.songById (id) != nullptr; });
+                       [this] (SongId id) { return songLibrary.contains (id); });
 
     if (const auto id = playQueue.current())
         playSong (*id, settingsStore.getDouble ("player.position", 0.0), false);
@@ -487,17 +373,21 @@ void Player::restoreState()
 
 void Player::saveState()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     settingsStore.set ("player.queue", playQueue.toText());
     settingsStore.set ("player.queueIndex", juce::String (playQueue.currentIndex()));
-    settingsStore.set ("player.position", sixDecimals (audioEngine.position()));
+    settingsStore.set ("player.position", juce::String (audioEngine.position(), 6));
     settingsStore.set ("audio.device", audioEngine.deviceState());
 }
 
 //==============================================================================
 void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &playQueue)
-        sendChangeMessage();
+    if (source != &playQueue)
+        return;
+
+    listeners.call ([] (Listener& l) { l.queueChanged(); });
+    sendChangeMessage();
 }
 
 double Player::songDuration (const Song& song) const
@@ -515,7 +405,7 @@ void Player::beginListening (const Song& song, double startSeconds)
 void Player::beginReplay()
 {
     settleSkip();
-    if (const auto* song = songLibrary.songById (currentSong))
+    if (const auto song = songLibrary.songById (currentSong))
         beginListening (*song, 0.0);
 }
 
@@ -533,15 +423,14 @@ void Player::timerCallback()
     if (accounting.tick (audioEngine.position(), audioEngine.isPlaying(), rate()))
     {
         songLibrary.recordPlay (currentSong);
-        // Last.fm gets the scrobble here (songs longer than 30 seconds, with
-        // startedAt) once the client exists.
+        if (const auto song = songLibrary.songById (currentSong))
+            listeners.call ([&] (Listener& l) { l.playCounted (*song, startedAt); });
         sendChangeMessage();
     }
 
     if (libraryScanner.isScanning())
     {
-        const auto progress = libraryScanner.progress();
-        status = "Scanning library... " + juce::String (progress.processed) + " / " + juce::String (progress.found);
+        status.showScanProgress (libraryScanner.progress());
         sendChangeMessage();
     }
 }
@@ -565,27 +454,30 @@ void Player::songFinished()
     beginReplay();
     audioEngine.seek (0.0);
     audioEngine.play();
+    if (const auto song = songLibrary.songById (currentSong))
+        listeners.call ([&] (Listener& l) { l.playResumed (*song); });
     sendChangeMessage();
 }
 
-void Player::scanReported (bool finished)
+void Player::scanReported (const ScanReport& report)
 {
-    songLibrary.reload();
+    songLibrary.applyChanges (report.written, report.removed);
     analysis.notify();
-    // The cover finder's restart flag is set and the finder woken here once it exists.
 
-    if (finished)
-    {
-        // ...and here its active flag too, so that its walk begins.
-        const auto progress = libraryScanner.progress();
-        auto text = "Library up to date: " + songCount (songLibrary.allSongs().size());
-        if (progress.added > 0)
-            text << ", " << progress.added << " added";
-        if (progress.removed > 0)
-            text << ", " << progress.removed << " removed";
-        status = text;
-    }
+    if (report.finished)
+        status.showScanFinished (songLibrary.allSongs().size(), report.progress);
 
+    listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
+    sendChangeMessage();
+}
+
+void Player::waveformArrived (SongId id, const Waveform& outline)
+{
+    if (id != currentSong)
+        return;
+
+    currentWaveform = outline;
+    listeners.call ([] (Listener& l) { l.waveformChanged(); });
     sendChangeMessage();
 }
 } // namespace zelvo

@@ -5,10 +5,12 @@
 #include "library/Library.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
-#include "metadata/Tags.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayAccounting.h"
+#include "playback/PlaybackOptions.h"
+#include "playback/PlayerStatus.h"
 #include "playback/PlayQueue.h"
+#include "playback/SongFileWriter.h"
 #include "playback/Waveform.h"
 
 #include <juce_events/juce_events.h>
@@ -18,30 +20,12 @@
 
 namespace zelvo
 {
-/** What writing a song's tags does to the pictures in its file. */
-struct PictureChange
-{
-    enum class Action
-    {
-        keep,    // nothing is written
-        replace, // the picture replaces every embedded picture
-        remove   // every embedded picture is removed
-    };
-
-    Action action = Action::keep;
-    EmbeddedPicture picture;
-
-    static PictureChange keep() { return {}; }
-    static PictureChange replaceWith (EmbeddedPicture newPicture) { return { Action::replace, std::move (newPicture) }; }
-    static PictureChange removeAll() { return { Action::remove, {} }; }
-};
-
 /** The hub of the running program. Owns the library, the settings, the audio
     engine, the play queue, the artwork cache, the library scanner and the
-    analysis queue; wires them together; decides when a play or a skip
-    counts; restores the player's state at start and saves it at exit; and
-    keeps the one-line status the user sees. Every page talks to the player
-    and reaches the library, settings and services through it.
+    analysis queue; controls playback; decides when a play or a skip counts;
+    restores the player's state at start and saves it at exit. Every page
+    talks to the player and reaches the library, settings and services
+    through it; services that follow playback attach as listeners.
 
     Message thread only. Broadcasts a change after every state change,
     including every change of its queue. */
@@ -52,14 +36,48 @@ class Player : public juce::ChangeBroadcaster,
 public:
     using SongId = juce::int64;
 
-    /** Opens the library in the data folder, restores the saved state (the
-        saved song is loaded paused at its position), starts the background
-        threads and the first library scan. */
-    Player();
+    /** What a service that follows playback hears, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A song became the current one; with autoplay it is playing now. */
+        virtual void songChanged (const Song& song, bool autoplay) { juce::ignoreUnused (song, autoplay); }
+        /** The current song was removed and no other took its place. */
+        virtual void songCleared() {}
+        virtual void playStateChanged (bool playing) { juce::ignoreUnused (playing); }
+        /** The current song plays again after a pause, or from the start after its end. */
+        virtual void playResumed (const Song& song) { juce::ignoreUnused (song); }
+        virtual void seeked (double seconds) { juce::ignoreUnused (seconds); }
+        /** The song was listened to long enough to count as played; startedAt in Unix seconds. */
+        virtual void playCounted (const Song& song, juce::int64 startedAt) { juce::ignoreUnused (song, startedAt); }
+        virtual void queueChanged() {}
+        /** Volume, mute, speed, keylock, equaliser, shuffle or repeat changed. */
+        virtual void optionsChanged() {}
+        /** The library took over a commit of the scanner. */
+        virtual void libraryScanned (const ScanReport& report) { juce::ignoreUnused (report); }
+        virtual void waveformChanged() {}
+    };
+
+    /** Where the player keeps its data; the application decides. */
+    struct Files
+    {
+        juce::File database;
+        juce::File artworkFolder;
+    };
+
+    /** Opens the library, restores the saved state (the saved song is loaded
+        paused at its position), starts the background threads and the first
+        library scan. */
+    explicit Player (const Files& files);
 
     /** Settles the current song's skip, saves the queue, position and
         device, and stops every thread the player owns. */
     ~Player() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
 
     //==============================================================================
     // What the player owns
@@ -94,7 +112,9 @@ public:
         first and the queue does not wrap); otherwise goes back one song. */
     void previous();
     void togglePlay();
-    void seek (double seconds) { audioEngine.seek (seconds); }
+    /** Pauses and keeps the song loaded where it is. */
+    void stop();
+    void seek (double seconds);
 
     //==============================================================================
     // Modes and sound; each is saved in the settings
@@ -134,8 +154,8 @@ public:
     //==============================================================================
     // What the views read
     SongId currentSongId() const noexcept { return currentSong; }
-    /** The current song's library record, or null. */
-    const Song* currentSongInfo() const { return songLibrary.songById (currentSong); }
+    /** The current song's library record, or nothing. */
+    std::optional<Song> currentSongInfo() const { return songLibrary.songById (currentSong); }
     double position() const { return audioEngine.position(); }
     double length() const noexcept { return audioEngine.length(); }
     bool isPlaying() const noexcept { return audioEngine.isPlaying(); }
@@ -146,10 +166,10 @@ public:
     bool isEqEnabled() const noexcept;
     float eqGain (int band) const noexcept;
     bool isShuffled() const noexcept { return playQueue.isShuffled(); }
-    int repeatMode() const noexcept { return playQueue.repeatMode(); }
+    PlayQueue::Repeat repeatMode() const noexcept { return playQueue.repeatMode(); }
 
     /** The one-line status for the navigation bar and the settings page. */
-    const juce::String& statusMessage() const noexcept { return status; }
+    const juce::String& statusMessage() const noexcept { return status.text(); }
     /** For work that reports in the same line (CD import); sends a change. */
     void setStatusMessage (const juce::String& text);
 
@@ -163,20 +183,18 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
-    void readSavedSettings();
     void wireCallbacks();
+    void startServices();
     void songFinished();
-    void scanReported (bool finished);
+    void scanReported (const ScanReport& report);
+    void waveformArrived (SongId id, const Waveform& outline);
     void settleSkip();
     void beginListening (const Song& song, double startSeconds);
     /** The current song starts over from its beginning as a new play. */
     void beginReplay();
+    void resume();
+    void optionsChanged();
     double songDuration (const Song& song) const;
-
-    /** Releases the file if it is the playing one, runs the write, and loads
-        it again where it was. */
-    template <typename Write>
-    auto writeReleasing (SongId id, const juce::File& file, Write&& write);
 
     Library songLibrary;
     Settings settingsStore;
@@ -185,17 +203,17 @@ private:
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
-    // The Last.fm and LRCLIB clients and the cover finder are members here,
-    // in this order, once they exist.
     juce::ThreadPool network { 3 };
 
-    juce::String status;
+    PlaybackOptions options { settingsStore, audioEngine, playQueue };
+    SongFileWriter fileWriter { songLibrary, artwork, audioEngine, [this] { return currentSong; } };
+    juce::ListenerList<Listener> listeners;
+
+    PlayerStatus status;
     SongId currentSong = 0;
     Waveform currentWaveform;
-    // The current song's lyrics and their two lookup flags go here.
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
-    // The media keys are created last, once they exist.
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };

@@ -37,7 +37,7 @@ juce::PopupMenu MainWindow::TrayIcon::buildMenu()
 {
     juce::PopupMenu menu;
 
-    if (const auto* song = player.currentSongInfo())
+    if (const auto song = player.currentSongInfo())
         menu.addSectionHeader (song->title + juce::String::fromUTF8 ("  \xc2\xb7  ")
                                + (song->artist.isNotEmpty() ? song->artist : juce::String ("Unknown artist")));
 

@@ -45,13 +45,13 @@ void MiniPlayer::Content::paint (juce::Graphics& g)
     const auto& palette = theme.palette();
     g.fillAll (palette.background);
 
-    const auto* song = player.currentSongInfo();
+    const auto song = player.currentSongInfo();
 
     g.setColour (palette.text);
     g.setFont (theme.font (15.0f, FontWeight::Medium));
-    g.drawText (song != nullptr ? song->title : juce::String ("Nothing playing"), titleArea, juce::Justification::centredLeft, true);
+    g.drawText (song ? song->title : juce::String ("Nothing playing"), titleArea, juce::Justification::centredLeft, true);
 
-    if (song == nullptr)
+    if (! song)
         return;
 
     g.setColour (palette.textDim);

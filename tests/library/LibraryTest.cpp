@@ -41,8 +41,8 @@ TEST_F (LibraryLoad, ReadsEveryColumnAndTheAnalysisAndCoverState)
     ASSERT_EQ (lib.allSongs().size(), 3u);
     EXPECT_EQ (Library::idsOf (lib.allSongs()), (std::vector<juce::int64> { full, online, removed }));
 
-    const auto* s = lib.songById (full);
-    ASSERT_NE (s, nullptr);
+    const auto s = lib.songById (full);
+    ASSERT_TRUE (s.has_value());
     EXPECT_EQ (s->path, musicPath ("a.flac"));
     EXPECT_EQ (s->title, "Song");
     EXPECT_EQ (s->artist, "Artist");
@@ -69,15 +69,15 @@ TEST_F (LibraryLoad, ReadsEveryColumnAndTheAnalysisAndCoverState)
     EXPECT_DOUBLE_EQ (s->bpm, 128.25);
     EXPECT_EQ (Library::keyText (*s), "F#m");
 
-    const auto* o = lib.songById (online);
-    ASSERT_NE (o, nullptr);
+    const auto o = lib.songById (online);
+    ASSERT_TRUE (o.has_value());
     EXPECT_TRUE (o->hasOnlineCover);
     EXPECT_TRUE (o->hasArtwork);
     EXPECT_EQ (o->bpm, 0.0);
     EXPECT_EQ (Library::keyText (*o), "C");
 
     EXPECT_FALSE (lib.songById (removed)->hasArtwork);
-    EXPECT_EQ (lib.songById (9999), nullptr);
+    EXPECT_FALSE (lib.songById (9999).has_value());
 }
 
 TEST_F (LibraryLoad, ReloadSongReplacesAppendsOrLeavesAlone)
@@ -97,7 +97,7 @@ TEST_F (LibraryLoad, ReloadSongReplacesAppendsOrLeavesAlone)
     const auto added = add (SongRow (musicPath ("3.mp3")).withTitle ("New"));
     lib.reloadSong (added);
     EXPECT_EQ (changes->delivered(), 1);
-    ASSERT_NE (lib.songById (added), nullptr);
+    ASSERT_TRUE (lib.songById (added).has_value());
     EXPECT_EQ (lib.allSongs().back().id, added);
     EXPECT_EQ (titlesOf (lib.search ("new", 10)), std::vector<juce::String> { "New" });
 
@@ -105,11 +105,11 @@ TEST_F (LibraryLoad, ReloadSongReplacesAppendsOrLeavesAlone)
     lib.reloadSong (first);
     EXPECT_EQ (changes->delivered(), 0);
     EXPECT_EQ (lib.allSongs().size(), 3u);
-    EXPECT_NE (lib.songById (first), nullptr);
+    EXPECT_TRUE (lib.songById (first).has_value());
 
     lib.reload();
     EXPECT_EQ (changes->delivered(), 1);
-    EXPECT_EQ (lib.songById (first), nullptr);
+    EXPECT_FALSE (lib.songById (first).has_value());
     EXPECT_EQ (lib.allSongs().size(), 2u);
 }
 
@@ -377,11 +377,11 @@ TEST_F (LibraryWrites, TagAndCoverUpdatesKeepTheArtworkStateRight)
         tags.trackNo = 4;
         tags.discNo = 2;
         tags.hasPicture = cases[i].filePicture;
-        lib.updateTags (ids[i], tags, 5555);
+        lib.updateTags (ids[i], tags, tags.hasPicture, 5555);
         EXPECT_EQ (changes->delivered(), 1);
 
         EXPECT_EQ (scalar ("SELECT has_artwork FROM songs WHERE id = " + juce::String (ids[i])), cases[i].expected) << i;
-        const auto* s = lib.songById (ids[i]);
+        const auto s = lib.songById (ids[i]);
         EXPECT_EQ (s->hasArtwork, cases[i].expected != 0);
         EXPECT_EQ (s->title, tags.title);
         EXPECT_EQ (s->artist, "Ar");

@@ -31,7 +31,7 @@ class LibraryScannerTest : public ::testing::Test
 protected:
     LibraryScannerTest()
     {
-        scanner->onFinished = [this] (bool finished) { reports.push_back (finished); };
+        scanner->onFinished = [this] (const ScanReport& report) { reports.push_back (report.finished); };
     }
 
     juce::File music (const juce::String& relative) const { return temp.file ("music/" + relative); }

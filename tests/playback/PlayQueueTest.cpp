@@ -42,36 +42,36 @@ TEST (PlayQueue, NextAndPreviousFollowTheRepeatMode)
 {
     struct Case
     {
-        int repeat;
+        PlayQueue::Repeat repeat;
         int from;
         bool automatic;
         std::optional<PlayQueue::SongId> nextGives;
         int indexAfterNext;
     };
     const Case cases[] {
-        { PlayQueue::repeatOff, 2, false, std::nullopt, 2 }, // end of the queue: nothing, index kept
-        { PlayQueue::repeatAll, 2, false, 1, 0 },
-        { PlayQueue::repeatOne, 2, false, 1, 0 },            // by hand, repeat one still moves on
-        { PlayQueue::repeatOne, 1, true, 2, 1 },             // at a song's end it stays
-        { PlayQueue::repeatOff, 0, true, 2, 1 },
+        { PlayQueue::Repeat::off, 2, false, std::nullopt, 2 }, // end of the queue: nothing, index kept
+        { PlayQueue::Repeat::all, 2, false, 1, 0 },
+        { PlayQueue::Repeat::one, 2, false, 1, 0 },            // by hand, repeat one still moves on
+        { PlayQueue::Repeat::one, 1, true, 2, 1 },             // at a song's end it stays
+        { PlayQueue::Repeat::off, 0, true, 2, 1 },
     };
     for (const auto& c : cases)
     {
         PlayQueue q;
         q.setItems ({ 1, 2, 3 }, c.from);
         q.setRepeat (c.repeat);
-        EXPECT_EQ (q.next (c.automatic), c.nextGives) << c.repeat << " from " << c.from;
+        EXPECT_EQ (q.next (c.automatic), c.nextGives) << (int) c.repeat << " from " << c.from;
         EXPECT_EQ (q.currentIndex(), c.indexAfterNext);
     }
 
-    const std::pair<int, int> previousAtStart[] { { PlayQueue::repeatOff, 0 }, { PlayQueue::repeatAll, 2 }, { PlayQueue::repeatOne, 0 } };
+    const std::pair<PlayQueue::Repeat, int> previousAtStart[] { { PlayQueue::Repeat::off, 0 }, { PlayQueue::Repeat::all, 2 }, { PlayQueue::Repeat::one, 0 } };
     for (auto [repeat, expected] : previousAtStart)
     {
         PlayQueue q;
         q.setItems ({ 1, 2, 3 }, 0);
         q.setRepeat (repeat);
         q.previous();
-        EXPECT_EQ (q.currentIndex(), expected) << repeat;
+        EXPECT_EQ (q.currentIndex(), expected) << (int) repeat;
     }
 
     PlayQueue empty;
@@ -84,7 +84,7 @@ TEST (PlayQueue, RepeatOneAtTheEndSendsNoChange)
     PlayQueue q;
     ChangeCounter changes (q);
     q.setItems ({ 1, 2 }, 0);
-    q.setRepeat (PlayQueue::repeatOne);
+    q.setRepeat (PlayQueue::Repeat::one);
     changes.delivered();
 
     EXPECT_EQ (q.next (true), std::optional<PlayQueue::SongId> (1));

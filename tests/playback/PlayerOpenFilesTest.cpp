@@ -4,7 +4,6 @@
 #include "library/Database.h"
 #include "playback/Player.h"
 #include "support/AlsaCapture.h"
-#include "support/ScopedEnvironment.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
@@ -20,19 +19,17 @@ namespace
 TEST (PlayerOpenFiles, PlaysAFileTheScannerHasJustWritten)
 {
     test::TempFolder temp;
-    test::ScopedEnvironment environment;
-    environment.set ("ZELVO_DATA_DIR", temp.file ("data").getFullPathName().toStdString());
     test::AlsaCapture capture;
     temp.file ("data").createDirectory();
     Database db (temp.file ("data/library.db"));
     Settings (db).set ("analysis.background", "0");
 
-    Player player;
+    Player player (Player::Files { temp.file ("data/library.db"), temp.file ("data/artwork") });
     const auto file = temp.file ("scanned.wav");
     ASSERT_TRUE (test::writeWavFile (file, test::signals::tone (440.0, 0.3f, 5.0, 44100.0), 44100.0));
     const auto id = test::insertSong (db, test::SongRow (file.getFullPathName()).withTitle ("Scanned").withDuration (5.0));
     ASSERT_NE (id, 0);
-    ASSERT_EQ (player.library().songById (id), nullptr);
+    ASSERT_FALSE (player.library().songById (id).has_value());
 
     player.openFiles ({ file.getFullPathName() });
     EXPECT_EQ (player.currentSongId(), id);

@@ -30,7 +30,6 @@ class PlayerTest : public ::testing::Test
 protected:
     PlayerTest()
     {
-        environment.set ("ZELVO_DATA_DIR", dataFolder().getFullPathName().toStdString());
         dataFolder().createDirectory();
         music().createDirectory();
         db = std::make_unique<Database> (dataFolder().getChildFile ("library.db"));
@@ -66,7 +65,7 @@ protected:
 
     Player& start()
     {
-        player = std::make_unique<Player>();
+        player = std::make_unique<Player> (Player::Files { dataFolder().getChildFile ("library.db"), dataFolder().getChildFile ("artwork") });
         return *player;
     }
 
@@ -113,21 +112,21 @@ TEST_F (PlayerTest, NextAndPreviousFollowTheRepeatMode)
     struct Case
     {
         const char* name;
-        int repeat;
+        PlayQueue::Repeat repeat;
         int from;
         double at;
         bool next; // else previous
         int expectedIndex;
     };
     const Case cases[] {
-        { "next on the last, repeat off: nothing", PlayQueue::repeatOff, 2, 1.0, true, 2 },
-        { "next on the last, repeat all: first", PlayQueue::repeatAll, 2, 1.0, true, 0 },
-        { "next on the last, repeat one: first", PlayQueue::repeatOne, 2, 1.0, true, 0 },
-        { "previous after 3.5 s: restart", PlayQueue::repeatOff, 1, 3.5, false, 1 },
-        { "previous after 2 s: the one before", PlayQueue::repeatOff, 1, 2.0, false, 0 },
-        { "previous on the first, repeat off: restart", PlayQueue::repeatOff, 0, 2.0, false, 0 },
-        { "previous on the first, repeat one: restart", PlayQueue::repeatOne, 0, 2.0, false, 0 },
-        { "previous on the first, repeat all: last", PlayQueue::repeatAll, 0, 2.0, false, 2 },
+        { "next on the last, repeat off: nothing", PlayQueue::Repeat::off, 2, 1.0, true, 2 },
+        { "next on the last, repeat all: first", PlayQueue::Repeat::all, 2, 1.0, true, 0 },
+        { "next on the last, repeat one: first", PlayQueue::Repeat::one, 2, 1.0, true, 0 },
+        { "previous after 3.5 s: restart", PlayQueue::Repeat::off, 1, 3.5, false, 1 },
+        { "previous after 2 s: the one before", PlayQueue::Repeat::off, 1, 2.0, false, 0 },
+        { "previous on the first, repeat off: restart", PlayQueue::Repeat::off, 0, 2.0, false, 0 },
+        { "previous on the first, repeat one: restart", PlayQueue::Repeat::one, 0, 2.0, false, 0 },
+        { "previous on the first, repeat all: last", PlayQueue::Repeat::all, 0, 2.0, false, 2 },
     };
 
     for (const auto& c : cases)
@@ -195,7 +194,7 @@ TEST_F (PlayerTest, RepeatOneRestartsTheSongAndCountsEachPlay)
 {
     const auto song = addSong ("again", 1.6);
     auto& p = start();
-    p.queue().setRepeat (PlayQueue::repeatOne);
+    p.queue().setRepeat (PlayQueue::Repeat::one);
     p.playSongs ({ song, addSong ("never", 2.0) }, 0, false);
 
     ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
@@ -271,7 +270,7 @@ TEST_F (PlayerTest, StateSurvivesARestart)
     EXPECT_FALSE (p.isKeylockOn());
     EXPECT_EQ (p.eqGain (2), 4.5f);
     EXPECT_FALSE (p.isEqEnabled());
-    EXPECT_EQ (p.repeatMode(), PlayQueue::repeatOne);
+    EXPECT_EQ (p.repeatMode(), PlayQueue::Repeat::one);
 
     auto* openDevice = p.engine().deviceManager().getCurrentAudioDevice();
     ASSERT_NE (openDevice, nullptr);
@@ -379,7 +378,7 @@ TEST_F (PlayerTest, RemovingTheCurrentSongMovesOn)
         EXPECT_EQ (p.queue().items(), Ids { ids[2] });
         EXPECT_EQ (p.isPlaying(), playing);
         EXPECT_EQ (p.position(), 0.0);
-        EXPECT_EQ (p.library().songById (ids[1]), nullptr);
+        EXPECT_FALSE (p.library().songById (ids[1]).has_value());
 
         p.removeSongs ({ ids[2] }); // the last one: nothing is left to play
         EXPECT_EQ (p.currentSongId(), 0);
@@ -428,8 +427,8 @@ TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
         ASSERT_TRUE (readTags (file, inFile));
         EXPECT_EQ (inFile.title, tags.title);
         EXPECT_TRUE (inFile.hasPicture);
-        const auto* song = p.library().songById (id);
-        ASSERT_NE (song, nullptr);
+        const auto song = p.library().songById (id);
+        ASSERT_TRUE (song.has_value());
         EXPECT_EQ (song->title, tags.title);
         EXPECT_EQ (song->artist, "Someone");
         EXPECT_TRUE (song->hasArtwork);
@@ -465,8 +464,8 @@ TEST_F (PlayerTest, OpenFilesAddsAndPlaysWhatIsNotInTheLibrary)
     EXPECT_EQ (p.currentSongId(), added);
     EXPECT_TRUE (p.isPlaying());
 
-    const auto* song = p.library().songById (added);
-    ASSERT_NE (song, nullptr);
+    const auto song = p.library().songById (added);
+    ASSERT_TRUE (song.has_value());
     EXPECT_EQ (song->title, "Loose Track");
     EXPECT_NEAR (song->duration, 3.0, 0.01);
     EXPECT_EQ (song->sampleRate, 44100);

@@ -94,7 +94,7 @@ TEST_F (MainComponentTest, CtrlKeysReachThePlayerAndThePages)
     EXPECT_TRUE (press (*main, ctrl ('s')));
     EXPECT_TRUE (player->isShuffled());
     EXPECT_TRUE (press (*main, ctrl ('t')));
-    EXPECT_EQ (player->repeatMode(), 1);
+    EXPECT_EQ (player->repeatMode(), PlayQueue::Repeat::all);
     EXPECT_TRUE (press (*main, ctrl ('n')));
     EXPECT_EQ (miniPlayerSwitches, 1);
 
@@ -171,7 +171,7 @@ TEST_F (MainComponentTest, TakesFoldersAndMusicFilesFromTheDesktop)
     main.filesDropped ({ more.getFullPathName(), song.getFullPathName() }, 10, 10);
     EXPECT_TRUE (player->library().folders().contains (more.getFullPathName()));
     EXPECT_EQ (main.currentPage(), PageId::albums);
-    ASSERT_NE (player->currentSongInfo(), nullptr) << player->statusMessage();
+    ASSERT_TRUE (player->currentSongInfo().has_value()) << player->statusMessage();
     EXPECT_EQ (player->currentSongInfo()->path, song.getFullPathName());
     EXPECT_TRUE (player->isPlaying());
 }

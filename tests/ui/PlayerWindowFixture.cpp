@@ -11,8 +11,7 @@ void PlayerWindowTest::SetUp()
     ThemedTest::SetUp();
     XWindows::ignoreErrors();
 
-    environment.set ("ZELVO_DATA_DIR", dataFolder().getFullPathName().toStdString())
-        .set ("ZELVO_START_PAGE", "")
+    environment.set ("ZELVO_START_PAGE", "")
         .set ("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp.file ("no-bus").getFullPathName().toStdString())
         .set ("GTK_THEME", "");
     capture = std::make_unique<AlsaCapture>();
@@ -54,7 +53,7 @@ juce::int64 PlayerWindowTest::addSong (const juce::String& title, const juce::St
 
 Player& PlayerWindowTest::start()
 {
-    player = std::make_unique<Player>();
+    player = std::make_unique<Player> (Player::Files { dataFolder().getChildFile ("library.db"), dataFolder().getChildFile ("artwork") });
     return *player;
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zelvo
+{
+/** Counters of the library scanner's current or last scan. */
+struct ScanProgress
+{
+    int found = 0;     // supported, not excluded files met so far
+    int processed = 0; // of those, the ones handled
+    int added = 0;     // new rows
+    int updated = 0;   // changed files rewritten
+    int removed = 0;   // rows deleted
+    int unreadable = 0; // files whose tags could not be read
+    juce::String currentFolder; // the library folder being walked
+};
+} // namespace zelvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "playback/PlayQueue.h"
+
+#include <juce_core/juce_core.h>
+
+namespace zelvo
+{
+class AudioEngine;
+class Settings;
+
+/** The listener's choices that shape playback (volume, mute, speed, keylock,
+    equaliser, shuffle and repeat): applied to the engine and the queue, and
+    kept in the settings so that the next run starts the same way. Message
+    thread only. */
+class PlaybackOptions
+{
+public:
+    PlaybackOptions (Settings& settings, AudioEngine& engine, PlayQueue& queue);
+
+    /** Puts the saved choices back into the engine and the queue. */
+    void restore();
+
+    void setShuffle (bool on);
+    void cycleRepeat();
+    void setVolume (double volume);
+    void setMuted (bool on);
+    void setRate (double rate);
+    void setKeylock (bool on);
+    void setEqGain (int band, float dB);
+    void setEqEnabled (bool on);
+    /** Sets every band from the named preset; false (and nothing changed) for an unknown name. */
+    bool applyEqPreset (const juce::String& name);
+
+private:
+    void storeEqGains (const juce::String& presetName);
+
+    Settings& settings;
+    AudioEngine& engine;
+    PlayQueue& queue;
+};
+} // namespace zelvo

@@ -1,0 +1,45 @@
+#include "playback/PlayerStatus.h"
+
+namespace zelvo
+{
+namespace
+{
+juce::String songCount (size_t count)
+{
+    return juce::String ((juce::int64) count) + (count == 1 ? " song" : " songs");
+}
+} // namespace
+
+bool PlayerStatus::set (const juce::String& text)
+{
+    if (line == text)
+        return false;
+    line = text;
+    return true;
+}
+
+void PlayerStatus::showCouldntPlay (const juce::File& file)
+{
+    set ("Couldn't play " + file.getFileName() + (file.exists() ? "" : " - the file isn't there"));
+}
+
+void PlayerStatus::showScanProgress (const ScanProgress& progress)
+{
+    set ("Scanning library... " + juce::String (progress.processed) + " / " + juce::String (progress.found));
+}
+
+void PlayerStatus::showScanFinished (size_t songsInLibrary, const ScanProgress& progress)
+{
+    auto text = "Library up to date: " + songCount (songsInLibrary);
+    if (progress.added > 0)
+        text << ", " << progress.added << " added";
+    if (progress.removed > 0)
+        text << ", " << progress.removed << " removed";
+    set (text);
+}
+
+void PlayerStatus::showDeviceError (const juce::String& error)
+{
+    set ("Couldn't open the audio device" + (error.isNotEmpty() ? ": " + error : juce::String()));
+}
+} // namespace zelvo
