@@ -113,6 +113,51 @@ TEST_F (LibraryLoad, ReloadSongReplacesAppendsOrLeavesAlone)
     EXPECT_EQ (lib.allSongs().size(), 2u);
 }
 
+TEST_F (LibraryLoad, AppliedChangesTakeOverOnlyTheNamedRowsInOneMessage)
+{
+    const auto kept = add (SongRow (musicPath ("1.mp3")).withTitle ("Kept"));
+    const auto rewritten = add (SongRow (musicPath ("2.mp3")).withTitle ("Old title"));
+    const auto gone = add (SongRow (musicPath ("3.mp3")).withTitle ("Gone"));
+    const auto untouched = add (SongRow (musicPath ("4.mp3")).withTitle ("Untouched"));
+    auto& lib = open();
+
+    // Another connection changes rows; only those it names are taken over, so
+    // an unnamed change stays unseen until it is named or reloaded.
+    seed().exec ("UPDATE songs SET title = 'New title' WHERE id = " + juce::String (rewritten));
+    seed().exec ("UPDATE songs SET title = 'Changed unseen' WHERE id = " + juce::String (untouched));
+    seed().exec ("DELETE FROM songs WHERE id = " + juce::String (gone));
+    std::vector<juce::int64> written { rewritten };
+    for (int i = 0; i < 700; ++i) // more than one query's worth of ids
+        written.push_back (add (SongRow (musicPath ("new/" + juce::String (i) + ".mp3")).withTitle ("Fresh " + juce::String (i))));
+    written.push_back (987654); // a row another commit removed again
+
+    lib.applyChanges (written, { gone, 123456 });
+    EXPECT_EQ (changes->delivered(), 1);
+
+    ASSERT_EQ (lib.allSongs().size(), 703u);
+    // Library order: the known songs keep their places, new ones follow.
+    EXPECT_EQ (lib.allSongs()[0].title, "Kept");
+    EXPECT_EQ (lib.allSongs()[1].title, "New title");
+    EXPECT_EQ (lib.allSongs()[2].title, "Untouched");
+    EXPECT_FALSE (lib.contains (gone));
+    EXPECT_FALSE (lib.contains (987654));
+    EXPECT_TRUE (lib.contains (kept));
+    EXPECT_EQ (lib.songById (written[700])->title, "Fresh 699");
+    EXPECT_EQ (titlesOf (lib.search ("fresh 699", 10)), std::vector<juce::String> { "Fresh 699" });
+    EXPECT_TRUE (lib.search ("gone", 10).empty());
+
+    // A copy handed out before stays what it was, whatever the library does next.
+    const auto copy = lib.songById (kept);
+    seed().exec ("UPDATE songs SET title = 'Renamed' WHERE id = " + juce::String (kept));
+    lib.applyChanges ({ kept }, { rewritten });
+    EXPECT_EQ (copy->title, "Kept");
+    EXPECT_EQ (lib.songById (kept)->title, "Renamed");
+    EXPECT_EQ (lib.allSongs().size(), 702u);
+
+    lib.applyChanges ({}, {});
+    EXPECT_EQ (changes->delivered(), 1); // the one before; nothing to apply sends nothing
+}
+
 TEST_F (LibraryLoad, UnopenableDatabaseGivesAnEmptyLibraryThatChangesNothing)
 {
     temp.file ("data/library.db").createDirectory(); // a folder where the file should be

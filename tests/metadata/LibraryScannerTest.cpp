@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -24,6 +26,20 @@ struct ScanResult
 {
     ScanProgress progress;
     std::vector<bool> reports; // the onFinished flags, in order
+    std::vector<ScanReport> details;
+
+    std::vector<juce::int64> allWritten() const { return collect (&ScanReport::written); }
+    std::vector<juce::int64> allRemoved() const { return collect (&ScanReport::removed); }
+
+private:
+    std::vector<juce::int64> collect (std::vector<juce::int64> ScanReport::*ids) const
+    {
+        std::vector<juce::int64> all;
+        for (const auto& report : details)
+            all.insert (all.end(), (report.*ids).begin(), (report.*ids).end());
+        std::sort (all.begin(), all.end());
+        return all;
+    }
 };
 
 class LibraryScannerTest : public ::testing::Test
@@ -31,7 +47,11 @@ class LibraryScannerTest : public ::testing::Test
 protected:
     LibraryScannerTest()
     {
-        scanner->onFinished = [this] (const ScanReport& report) { reports.push_back (report.finished); };
+        scanner->onFinished = [this] (const ScanReport& report)
+        {
+            reports.push_back (report.finished);
+            details.push_back (report);
+        };
     }
 
     juce::File music (const juce::String& relative) const { return temp.file ("music/" + relative); }
@@ -54,9 +74,10 @@ protected:
     ScanResult scan()
     {
         reports.clear();
+        details.clear();
         scanner->requestScan();
         EXPECT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
-        return { scanner->progress(), reports };
+        return { scanner->progress(), reports, details };
     }
 
     juce::int64 scalar (const juce::String& sql)
@@ -85,6 +106,7 @@ protected:
     Database db { temp.file ("data/library.db") };
     std::unique_ptr<LibraryScanner> scanner = std::make_unique<LibraryScanner> (temp.file ("data/library.db"));
     std::vector<bool> reports;
+    std::vector<ScanReport> details;
 };
 
 void expectCounts (const ScanProgress& p, int found, int added, int updated, int removed)
@@ -155,6 +177,10 @@ TEST_F (LibraryScannerTest, ChangedFilesAreRewrittenKeepingTheirStatistics)
     const auto result = scan();
     expectCounts (result.progress, 3, 0, 2, 0);
     EXPECT_EQ (songText (retagged, "title"), "New Title");
+    auto rewritten = std::vector<juce::int64> { songColumn (touched, "id"), songColumn (retagged, "id") };
+    std::sort (rewritten.begin(), rewritten.end());
+    EXPECT_EQ (result.allWritten(), rewritten); // an update keeps the row's id
+    EXPECT_TRUE (result.allRemoved().empty());
     for (const auto& file : { touched, retagged })
     {
         SCOPED_TRACE (file.getFileName());
@@ -188,6 +214,9 @@ TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay
     const auto second = scan();
     expectCounts (second.progress, 1, 0, 0, 1);
     EXPECT_EQ (songColumn (deleted, "id"), -1);
+    EXPECT_TRUE (second.allWritten().empty());
+    EXPECT_EQ (second.allRemoved(), std::vector<juce::int64> { deletedId });
+    EXPECT_TRUE (second.details.back().finished);
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (loneId)), 1);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs"), 2);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs WHERE song_id = " + juce::String (deletedId)), 0);
@@ -208,6 +237,19 @@ TEST_F (LibraryScannerTest, BatchesOf250WritesAreReportedAsTheyCommit)
     EXPECT_EQ (result.reports, (std::vector<bool> { false, false, true }));
     expectCounts (result.progress, 600, 600, 0, 0);
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 600);
+
+    // Each report names exactly the rows of its own commit, with the counters as they stood.
+    ASSERT_EQ (result.details.size(), 3u);
+    EXPECT_EQ (result.details[0].written.size(), 250u);
+    EXPECT_EQ (result.details[1].written.size(), 250u);
+    EXPECT_EQ (result.details[2].written.size(), 100u);
+    EXPECT_EQ (result.details[0].progress.added, 250);
+    EXPECT_EQ (result.details[2].progress.added, 600);
+    std::vector<juce::int64> stored;
+    Statement ids (db, "SELECT id FROM songs ORDER BY id");
+    while (ids.step())
+        stored.push_back (ids.columnInt (0));
+    EXPECT_EQ (result.allWritten(), stored);
 }
 
 TEST_F (LibraryScannerTest, FolderImageComesAndGoesForSongsWithoutEmbeddedPictures)

@@ -577,5 +577,86 @@ TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
     ASSERT_TRUE (test::runUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
     EXPECT_EQ (p.waveform().peak.size(), (size_t) Waveform::numBins);
 }
+/** Writes down what a service attached to the player hears, in order. */
+class EventLog : public Player::Listener
+{
+public:
+    void songChanged (const Song& song, bool autoplay) override { add ("song " + song.title + (autoplay ? " playing" : " paused")); }
+    void songCleared() override { add ("cleared"); }
+    void playStateChanged (bool playing) override { add (playing ? "playing" : "paused"); }
+    void playResumed (const Song& song) override { add ("resumed " + song.title); }
+    void seeked (double seconds) override { add ("seeked " + juce::String (seconds, 1)); }
+    void playCounted (const Song& song, juce::int64 startedAt) override
+    {
+        add ("counted " + song.title);
+        countedStart = startedAt;
+    }
+    void queueChanged() override { add ("queue"); }
+    void optionsChanged() override { add ("options"); }
+    void libraryScanned (const ScanReport& report) override { add (report.finished ? "scan finished" : "scan batch"); }
+    void waveformChanged() override { add ("waveform"); }
+
+    bool has (const juce::String& event) const { return events.contains (event); }
+    /** The events since the last call, without those that come through the
+        message loop (the engine's play state, queue changes, the waveform) unless asked. */
+    juce::StringArray take (bool withDeferred = false)
+    {
+        auto taken = std::exchange (events, {});
+        if (! withDeferred)
+            for (const auto* deferred : { "playing", "paused", "queue", "waveform" })
+                taken.removeString (deferred);
+        return taken;
+    }
+
+    juce::int64 countedStart = 0;
+
+private:
+    void add (const juce::String& event) { events.add (event); }
+    juce::StringArray events;
+};
+
+TEST_F (PlayerTest, AttachedServicesHearWhatPlaybackDoes)
+{
+    const auto first = addSong ("first", 1.2);
+    const auto second = addSong ("second", 6.0);
+    auto& p = start();
+    EventLog log;
+    p.addListener (&log);
+
+    const auto before = juce::Time::currentTimeMillis() / 1000;
+    p.playSongs ({ first, second }, 0, false);
+    EXPECT_EQ (log.take(), juce::StringArray ({ "song first playing" }));
+
+    // A short song is counted once heard to its middle, then the queue moves on by itself.
+    ASSERT_TRUE (test::runUntil ([&] { return log.has ("song second playing"); }, 5000));
+    const auto heard = log.take (true);
+    EXPECT_TRUE (heard.contains ("playing"));
+    EXPECT_LT (heard.indexOf ("counted first"), heard.indexOf ("song second playing")) << heard.joinIntoString (", ");
+    EXPECT_GE (log.countedStart, before);
+
+    p.seek (2.0);
+    p.togglePlay();
+    ASSERT_TRUE (test::runUntil ([&] { return log.has ("paused"); }, 2000));
+    EXPECT_EQ (log.take(), juce::StringArray ({ "seeked 2.0" }));
+    p.togglePlay();
+    EXPECT_EQ (log.take(), juce::StringArray ({ "resumed second" }));
+    ASSERT_TRUE (test::runUntil ([&] { return log.has ("playing"); }, 2000));
+
+    p.setVolume (0.5);
+    p.cycleRepeat();
+    p.applyEqPreset ("No such preset"); // changes nothing, so says nothing
+    EXPECT_EQ (log.take(), juce::StringArray ({ "options", "options" }));
+    ASSERT_TRUE (test::runUntil ([&] { return log.has ("queue"); }, 2000)); // the repeat mode is the queue's
+
+    // Taking the current song away clears it before the next one is loaded.
+    p.removeSongs ({ second });
+    EXPECT_EQ (log.take().joinIntoString (", "), "cleared, song first playing");
+    EXPECT_EQ (p.currentSongId(), first);
+
+    p.removeListener (&log);
+    p.playSongs ({ first }, 0, false);
+    EXPECT_TRUE (log.take (true).isEmpty());
+}
+
 } // namespace
 } // namespace zelvo

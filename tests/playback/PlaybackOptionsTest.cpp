@@ -1,0 +1,89 @@
+#include "app/Settings.h"
+#include "library/Database.h"
+#include "playback/AudioEngine.h"
+#include "playback/PlaybackOptions.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace zelvo
+{
+namespace
+{
+// The stored values come from a file the user may have edited or damaged:
+// whatever they say, the engine ends up with values it can play with.
+TEST (PlaybackOptions, RestoresStoredChoicesWithinTheirLimits)
+{
+    struct Case
+    {
+        const char* volume;
+        const char* rate;
+        const char* repeat;
+        float expectedGain;
+        double expectedRate;
+        PlayQueue::Repeat expectedRepeat;
+    };
+    const Case cases[] {
+        { "0.25", "1.5", "2", 0.25f, 1.5, PlayQueue::Repeat::one },
+        { "7", "9", "1", 1.0f, SpeedProcessor::maxSpeed, PlayQueue::Repeat::all },
+        { "-3", "0.01", "-1", 0.0f, SpeedProcessor::minSpeed, PlayQueue::Repeat::off },
+        { "nan", "inf", "3", 0.8f, 1.0, PlayQueue::Repeat::off },
+        { "loud", "fast", "1abc", 0.0f, SpeedProcessor::minSpeed, PlayQueue::Repeat::all },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.volume);
+        test::TempFolder temp;
+        Database db (temp.file ("library.db"));
+        Settings settings (db);
+        settings.set ("player.volume", c.volume);
+        settings.set ("player.rate", c.rate);
+        settings.set ("player.repeat", c.repeat);
+        settings.set ("player.muted", "1");
+        settings.set ("eq.gains", "1,2,3");
+
+        AudioEngine engine;
+        PlayQueue queue;
+        PlaybackOptions (settings, engine, queue).restore();
+
+        EXPECT_FLOAT_EQ (engine.getGain(), c.expectedGain);
+        EXPECT_DOUBLE_EQ (engine.speedProcessor().getSpeed(), c.expectedRate);
+        EXPECT_EQ (queue.repeatMode(), c.expectedRepeat);
+        EXPECT_TRUE (engine.isMuted());
+        EXPECT_FLOAT_EQ (engine.equaliser().gain (2), 3.0f);
+        EXPECT_FLOAT_EQ (engine.equaliser().gain (3), 0.0f);
+    }
+}
+
+TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
+{
+    test::TempFolder temp;
+    Database db (temp.file ("library.db"));
+    Settings settings (db);
+    AudioEngine engine;
+    PlayQueue queue;
+    PlaybackOptions options (settings, engine, queue);
+
+    options.setMuted (true);
+    options.setKeylock (false);
+    options.setEqGain (0, 4.5f);
+    EXPECT_EQ (settings.get ("eq.preset"), "Custom");
+    EXPECT_FALSE (options.applyEqPreset ("Nothing like it"));
+    EXPECT_EQ (settings.get ("eq.preset"), "Custom");
+    options.setRate (std::numeric_limits<double>::quiet_NaN()); // ignored
+    options.setRate (0.75);
+
+    AudioEngine nextEngine;
+    PlayQueue nextQueue;
+    Settings nextRun (db);
+    PlaybackOptions (nextRun, nextEngine, nextQueue).restore();
+    EXPECT_TRUE (nextEngine.isMuted());
+    EXPECT_FALSE (nextEngine.speedProcessor().isKeylockOn());
+    EXPECT_FLOAT_EQ (nextEngine.equaliser().gain (0), 4.5f);
+    EXPECT_DOUBLE_EQ (nextEngine.speedProcessor().getSpeed(), 0.75);
+}
+} // namespace
+} // namespace zelvo

@@ -1,0 +1,63 @@
+#include "playback/PlayerStatus.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zelvo
+{
+namespace
+{
+ScanProgress counts (int processed, int found, int added, int removed)
+{
+    ScanProgress p;
+    p.processed = processed;
+    p.found = found;
+    p.added = added;
+    p.removed = removed;
+    return p;
+}
+
+TEST (PlayerStatus, SaysWhatHappenedInTheUsersWords)
+{
+    test::TempFolder temp;
+    const auto present = temp.file ("Here.flac");
+    present.replaceWithText ("x");
+
+    struct Case
+    {
+        std::function<void (PlayerStatus&)> show;
+        juce::String expected;
+    };
+    const Case cases[] {
+        { [&] (PlayerStatus& s) { s.showCouldntPlay (present); }, "Couldn't play Here.flac" },
+        { [&] (PlayerStatus& s) { s.showCouldntPlay (temp.file ("Gone.mp3")); }, "Couldn't play Gone.mp3 - the file isn't there" },
+        { [] (PlayerStatus& s) { s.showScanProgress (counts (12, 40, 0, 0)); }, "Scanning library... 12 / 40" },
+        { [] (PlayerStatus& s) { s.showScanFinished (1, counts (1, 1, 0, 0)); }, "Library up to date: 1 song" },
+        { [] (PlayerStatus& s) { s.showScanFinished (0, counts (0, 0, 0, 3)); }, "Library up to date: 0 songs, 3 removed" },
+        { [] (PlayerStatus& s) { s.showScanFinished (250, counts (9, 9, 7, 2)); }, "Library up to date: 250 songs, 7 added, 2 removed" },
+        { [] (PlayerStatus& s) { s.showDeviceError ("No such device"); }, "Couldn't open the audio device: No such device" },
+        { [] (PlayerStatus& s) { s.showDeviceError ({}); }, "Couldn't open the audio device" },
+    };
+
+    for (const auto& c : cases)
+    {
+        PlayerStatus status;
+        c.show (status);
+        EXPECT_EQ (status.text(), c.expected);
+    }
+}
+
+TEST (PlayerStatus, ALineStaysUntilAnotherReplacesIt)
+{
+    PlayerStatus status;
+    EXPECT_TRUE (status.text().isEmpty());
+    EXPECT_TRUE (status.set ("Importing track 3 of 12"));
+    EXPECT_FALSE (status.set ("Importing track 3 of 12")); // nothing new to show
+    EXPECT_EQ (status.text(), "Importing track 3 of 12");
+    EXPECT_TRUE (status.set ({}));
+    EXPECT_TRUE (status.text().isEmpty());
+}
+} // namespace
+} // namespace zelvo
