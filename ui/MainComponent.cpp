@@ -71,7 +71,6 @@ void MainComponent::back()
 
 void MainComponent::editTags (juce::int64)
 {
-    // The tag editor dialog opens here once it is part of the program.
 }
 
 void MainComponent::toggleMiniPlayer()
@@ -123,7 +122,6 @@ void MainComponent::applyStartPage (const StartPage& start)
             break;
 
         case StartPage::Kind::coverPicker:
-            // The cover picker opens here once it is part of the program.
         case StartPage::Kind::none:
             break;
     }
