@@ -73,6 +73,39 @@ void Settings::remove (const juce::String& key)
     notify (key);
 }
 
+juce::String Settings::get (const SettingKey& key) const
+{
+    return get (key.name, juce::String::fromUTF8 (key.defaultValue));
+}
+
+juce::int64 Settings::getInt (const SettingKey& key) const
+{
+    jassert (key.type == SettingKey::Type::integer);
+    return getInt (key.name, parseInt (key.defaultValue));
+}
+
+double Settings::getDouble (const SettingKey& key) const
+{
+    jassert (key.type == SettingKey::Type::real);
+    return getDouble (key.name, parseDouble (key.defaultValue));
+}
+
+bool Settings::getBool (const SettingKey& key) const
+{
+    jassert (key.type == SettingKey::Type::boolean);
+    return getBool (key.name, parseInt (key.defaultValue) != 0);
+}
+
+void Settings::set (const SettingKey& key, const juce::String& value)
+{
+    set (juce::String::fromUTF8 (key.name), value);
+}
+
+void Settings::remove (const SettingKey& key)
+{
+    remove (juce::String::fromUTF8 (key.name));
+}
+
 void Settings::addListener (Listener* listener)
 {
     if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
