@@ -3,6 +3,7 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
+#include "library/Log.h"
 #include "playback/AudioReaderFactory.h"
 
 #include <algorithm>
@@ -37,7 +38,10 @@ Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file)
 
     Result result;
     if (audio.samples.empty())
+    {
+        Log::debug ("analysis", "Nothing could be decoded for analysis from " + file.getFullPathName());
         return result;
+    }
 
     const auto tempo = estimateBpm (audio.samples, audio.sampleRate);
     result.bpm = tempo.bpm;

@@ -1,6 +1,7 @@
 #include "analysis/AnalysisQueue.h"
 
 #include "library/Database.h"
+#include "library/Log.h"
 #include "library/Statement.h"
 
 #include <juce_events/juce_events.h>
@@ -46,39 +47,54 @@ void AnalysisQueue::enqueue (const std::vector<Job>& jobs)
 void AnalysisQueue::run()
 {
     Database db (databaseFile);
+    if (! db.isOpen())
+        Log::error ("analysis", "Analysis runs without the library database: nothing it finds is kept");
 
     while (! threadShouldExit())
     {
-        Job job;
-        if (takePriorityJob (job))
+        try
         {
-            if (job.file.existsAsFile())
-                runPriorityJob (db, job);
+            runNextJob (db);
         }
-        else if (takeRequest (job))
+        catch (const std::exception& e)
         {
-            // The request removed the song's old row, so it is redone whatever it held.
+            // One song that breaks the analysis must not end it for the others.
+            Log::error ("analysis", "A song's analysis failed: " + juce::String (e.what()));
+        }
+    }
+}
+
+void AnalysisQueue::runNextJob (Database& db)
+{
+    Job job;
+    if (takePriorityJob (job))
+    {
+        if (job.file.existsAsFile())
+            runPriorityJob (db, job);
+    }
+    else if (takeRequest (job))
+    {
+        // The request removed the song's old row, so it is redone whatever it held.
+        if (job.file.existsAsFile())
+            analyseAndStore (db, job);
+    }
+    else if (backgroundEnabled)
+    {
+        if (nextBackgroundJob (db, job))
+        {
             if (job.file.existsAsFile())
                 analyseAndStore (db, job);
         }
-        else if (backgroundEnabled)
-        {
-            if (nextBackgroundJob (db, job))
-            {
-                if (job.file.existsAsFile())
-                    analyseAndStore (db, job);
-            }
-            else
-            {
-                // The walk is through: start from the lowest id when woken again.
-                lastScannedId = 0;
-                wait (-1);
-            }
-        }
         else
         {
+            // The walk is through: start from the lowest id when woken again.
+            lastScannedId = 0;
             wait (-1);
         }
+    }
+    else
+    {
+        wait (-1);
     }
 }
 

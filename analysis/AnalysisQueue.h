@@ -62,6 +62,8 @@ public:
     void run() override;
 
 private:
+    /** Takes the most urgent job and runs it, or waits when there is none. */
+    void runNextJob (Database& db);
     bool takePriorityJob (Job& job);
     bool takeRequest (Job& job);
     bool nextBackgroundJob (Database& db, Job& job);

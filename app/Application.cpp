@@ -4,6 +4,7 @@
 #include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
+#include "library/Log.h"
 #include "playback/Player.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
@@ -70,6 +71,13 @@ void Application::initialise (const juce::String& commandLine)
     // on screen already) waits for start-up and then shuts down in order.
     quitSignals = std::make_unique<QuitSignalHandler> ([this] { systemRequestedQuit(); });
 
+    // Before the library opens, so that whatever goes wrong from here on is
+    // kept for a later look.
+    const auto folder = dataFolder();
+    Log::openFile (folder.getChildFile ("zelvo.log"));
+    Log::info ("app", getApplicationName() + " " + getApplicationVersion() + " starting");
+    Log::debug ("app", "Data folder: " + folder.getFullPathName());
+
     // Before any component exists, so that every one of them is drawn with
     // the program's look and typefaces from the start.
     Theme::initialise();
@@ -92,6 +100,8 @@ void Application::initialise (const juce::String& commandLine)
 void Application::shutdown()
 {
     destroyMembers();
+    Log::info ("app", "Shut down");
+    Log::closeFile();
 }
 
 void Application::destroyMembers()

@@ -3,6 +3,8 @@
 #include "library/Database.h"
 #include "library/Statement.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -17,35 +19,41 @@ Settings::Settings (Database& database) : db (database)
 
 juce::String Settings::get (const juce::String& key, const juce::String& defaultValue) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     return it != values.end() ? it->second : defaultValue;
 }
 
 juce::int64 Settings::getInt (const juce::String& key, juce::int64 defaultValue) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     return it != values.end() ? parseInt (it->second) : defaultValue;
 }
 
 double Settings::getDouble (const juce::String& key, double defaultValue) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     return it != values.end() ? parseDouble (it->second) : defaultValue;
 }
 
 bool Settings::getBool (const juce::String& key, bool defaultValue) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     return it != values.end() ? parseInt (it->second) != 0 : defaultValue;
 }
 
 bool Settings::contains (const juce::String& key) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return values.find (key) != values.end();
 }
 
 void Settings::set (const juce::String& key, const juce::String& value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     if (it != values.end() && it->second == value)
         return;
@@ -61,6 +69,7 @@ void Settings::set (const juce::String& key, const juce::String& value)
 
 void Settings::remove (const juce::String& key)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto it = values.find (key);
     if (it == values.end())
         return;
@@ -73,14 +82,55 @@ void Settings::remove (const juce::String& key)
     notify (key);
 }
 
+juce::String Settings::get (const SettingKey& key) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return get (key.name, juce::String::fromUTF8 (key.defaultValue));
+}
+
+juce::int64 Settings::getInt (const SettingKey& key) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (key.type == SettingKey::Type::integer);
+    return getInt (key.name, parseInt (key.defaultValue));
+}
+
+double Settings::getDouble (const SettingKey& key) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (key.type == SettingKey::Type::real);
+    return getDouble (key.name, parseDouble (key.defaultValue));
+}
+
+bool Settings::getBool (const SettingKey& key) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (key.type == SettingKey::Type::boolean);
+    return getBool (key.name, parseInt (key.defaultValue) != 0);
+}
+
+void Settings::set (const SettingKey& key, const juce::String& value)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    set (juce::String::fromUTF8 (key.name), value);
+}
+
+void Settings::remove (const SettingKey& key)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    remove (juce::String::fromUTF8 (key.name));
+}
+
 void Settings::addListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back (listener);
 }
 
 void Settings::removeListener (Listener* listener)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Null the slot rather than erase it, so a notification in progress keeps
     // its place; notify() compacts afterwards.
     std::replace (listeners.begin(), listeners.end(), listener, static_cast<Listener*> (nullptr));

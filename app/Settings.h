@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/SettingsKeys.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -34,6 +36,15 @@ public:
 
     void set (const juce::String& key, const juce::String& value);
     void remove (const juce::String& key);
+
+    /** The same reads and writes by a key of the table, an absent key
+        reading as the table's default. */
+    juce::String get (const SettingKey& key) const;
+    juce::int64 getInt (const SettingKey& key) const;
+    double getDouble (const SettingKey& key) const;
+    bool getBool (const SettingKey& key) const;
+    void set (const SettingKey& key, const juce::String& value);
+    void remove (const SettingKey& key);
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

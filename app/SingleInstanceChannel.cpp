@@ -1,8 +1,10 @@
 #include "app/SingleInstanceChannel.h"
 
 #include "app/DataFolder.h"
+#include "library/Log.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -17,6 +19,19 @@ namespace
 {
 constexpr size_t maxMessageBytes = 1 << 20;
 constexpr int ioTimeoutMs = 2000;
+const char* const area = "instance";
+
+juce::String systemError()
+{
+    return juce::String::fromUTF8 (std::strerror (errno));
+}
+
+// Without the channel the program still runs, alone: each reason is a warning.
+SingleInstanceChannel::Outcome runAlone (const juce::String& why)
+{
+    Log::warning (area, "No single-instance channel, running as a lone instance: " + why);
+    return SingleInstanceChannel::Outcome::unavailable;
+}
 
 bool makeAddress (const juce::File& file, sockaddr_un& address)
 {
@@ -132,22 +147,24 @@ SingleInstanceChannel::Outcome SingleInstanceChannel::handOverOrListen (const ju
 {
     sockaddr_un address;
     if (! makeAddress (socketFile, address))
-        return Outcome::unavailable;
+        return runAlone ("the socket's path is too long");
 
     StartLock lock (socketFile);
 
     const int client = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0)
-        return Outcome::unavailable;
+        return runAlone (systemError());
 
     if (::connect (client, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
     {
         // Only hand our command line to an instance of our own user.
-        const bool delivered = peerIsSameUser (client) && sendTo (client, commandLine);
+        const bool sameUser = peerIsSameUser (client);
+        const bool delivered = sameUser && sendTo (client, commandLine);
         ::close (client);
         if (delivered)
             return Outcome::handedOver;
-        return Outcome::unavailable;
+        return runAlone (sameUser ? "the running instance did not take the command line"
+                                  : "the running instance belongs to another user");
     }
     ::close (client);
 
@@ -155,8 +172,10 @@ SingleInstanceChannel::Outcome SingleInstanceChannel::handOverOrListen (const ju
     struct stat info {};
     if (::lstat (socketFile.getFullPathName().toRawUTF8(), &info) == 0)
     {
-        if (! S_ISSOCK (info.st_mode) || info.st_uid != getuid())
-            return Outcome::unavailable;
+        if (! S_ISSOCK (info.st_mode))
+            return runAlone ("something other than a socket lies at the socket's path");
+        if (info.st_uid != getuid())
+            return runAlone ("the socket belongs to another user");
         ::unlink (socketFile.getFullPathName().toRawUTF8());
     }
 
@@ -171,7 +190,10 @@ bool SingleInstanceChannel::bindListener()
 
     const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
+    {
+        runAlone (systemError());
         return false;
+    }
 
     const auto previousMask = ::umask (0177);
     const int bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address));
@@ -179,6 +201,7 @@ bool SingleInstanceChannel::bindListener()
 
     if (bound != 0 || ::chmod (address.sun_path, 0600) != 0 || ::listen (fd, 16) != 0)
     {
+        runAlone (systemError());
         ::close (fd);
         return false;
     }
@@ -209,7 +232,10 @@ void SingleInstanceChannel::startDelivering (std::function<void (const juce::Str
 
     deliver = std::move (onCommandLine);
     if (::pipe2 (wakePipe, O_CLOEXEC) != 0)
+    {
+        Log::warning (area, "A second start can't hand over its files: " + systemError());
         return;
+    }
 
     startThread();
 }
@@ -224,6 +250,7 @@ void SingleInstanceChannel::run()
         {
             if (errno == EINTR)
                 continue;
+            Log::error (area, "Stopped listening for second starts: " + systemError());
             return;
         }
 
@@ -235,7 +262,10 @@ void SingleInstanceChannel::run()
 
         const int client = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
+        {
+            Log::warning (area, "Couldn't take a second start's hand-over: " + systemError());
             continue;
+        }
 
         serve (client);
         ::close (client);
@@ -245,7 +275,10 @@ void SingleInstanceChannel::run()
 void SingleInstanceChannel::serve (int client)
 {
     if (! peerIsSameUser (client))
+    {
+        Log::warning (area, "Refused a hand-over from another user");
         return;
+    }
 
     std::string received;
     char buffer[4096];
@@ -253,17 +286,26 @@ void SingleInstanceChannel::serve (int client)
     for (;;)
     {
         if (! waitFor (client, POLLIN, ioTimeoutMs))
+        {
+            Log::warning (area, "A second start went quiet before its command line was complete");
             return;
+        }
         const auto n = ::recv (client, buffer, sizeof (buffer), 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
+        {
+            Log::warning (area, "Couldn't read a second start's command line: " + systemError());
             return;
+        }
         if (n == 0)
             break;
         received.append (buffer, (size_t) n);
         if (received.size() > maxMessageBytes)
+        {
+            Log::warning (area, "Refused a second start's command line of more than 1 MB");
             return;
+        }
     }
 
     const char ack = '1';

@@ -1,6 +1,8 @@
 #include "library/Database.h"
 
+#include "library/Log.h"
 #include "library/SchemaMigrations.h"
+#include "library/SqlErrorLog.h"
 #include "library/Statement.h"
 
 #include <sqlite3.h>
@@ -22,26 +24,33 @@ Database::Database (const juce::File& file)
         error = opened != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (opened))
                                   : juce::String::fromUTF8 (sqlite3_errstr (rc));
         sqlite3_close (opened);
+        reportOpenFailure (file);
         return;
     }
 
     connection = opened;
-    configure();
+    sqlite3_busy_timeout (connection, 10000);
 
     // sqlite3_open_v2 succeeds lazily; a file that is not a database (or a
     // folder in its place) only shows up at the first real read.
-    Statement probe (*this, "SELECT count(*) FROM sqlite_master");
-    if (! probe.step())
+    if (run ("SELECT count(*) FROM sqlite_master", error) != SQLITE_OK)
     {
-        error = juce::String::fromUTF8 (sqlite3_errmsg (connection));
-        probe = Statement();
         sqlite3_close (connection);
         connection = nullptr;
+        reportOpenFailure (file);
         return;
     }
-    probe = Statement();
 
+    configure();
     migrate();
+}
+
+void Database::reportOpenFailure (const juce::File& file) const
+{
+    // Everything built on this connection now quietly does nothing; this
+    // line is the one place that says why.
+    Log::error ("database", "Couldn't open the library database: " + error);
+    Log::debug ("database", "The database that couldn't be opened: " + file.getFullPathName());
 }
 
 Database::~Database()
@@ -52,7 +61,6 @@ Database::~Database()
 
 void Database::configure()
 {
-    sqlite3_busy_timeout (connection, 10000);
     exec ("PRAGMA journal_mode = WAL");
     exec ("PRAGMA synchronous = NORMAL");
     exec ("PRAGMA foreign_keys = ON");
@@ -63,10 +71,21 @@ bool Database::exec (const juce::String& sql)
     if (connection == nullptr)
         return false;
 
-    char* message = nullptr;
-    const int rc = sqlite3_exec (connection, sql.toRawUTF8(), nullptr, nullptr, &message);
-    sqlite3_free (message);
+    juce::String message;
+    const int rc = run (sql, message);
+    if (rc != SQLITE_OK)
+        SqlErrorLog::statementFailed (rc, message, sql);
     return rc == SQLITE_OK;
+}
+
+int Database::run (const juce::String& sql, juce::String& message)
+{
+    char* text = nullptr;
+    const int rc = sqlite3_exec (connection, sql.toRawUTF8(), nullptr, nullptr, &text);
+    if (rc != SQLITE_OK)
+        message = juce::String::fromUTF8 (text != nullptr ? text : sqlite3_errstr (rc));
+    sqlite3_free (text);
+    return rc;
 }
 
 juce::int64 Database::lastInsertRowId() const
@@ -85,18 +104,28 @@ void Database::migrate()
     const auto& scripts = schemaMigrationScripts();
     const int stored = userVersion();
 
+    if (stored > (int) scripts.size())
+        Log::warning ("database", "The library database is at schema version " + juce::String (stored)
+                                      + ", newer than this program's " + juce::String ((int) scripts.size())
+                                      + "; it is used as it is");
+
     for (int version = stored + 1; version <= (int) scripts.size(); ++version)
     {
-        exec ("BEGIN IMMEDIATE");
-
-        if (! exec (scripts[(size_t) version - 1]))
+        juce::String message;
+        if (run ("BEGIN IMMEDIATE", message) != SQLITE_OK
+            || run (scripts[(size_t) version - 1], message) != SQLITE_OK
+            || run ("PRAGMA user_version = " + juce::String (version), message) != SQLITE_OK
+            || run ("COMMIT", message) != SQLITE_OK)
         {
-            exec ("ROLLBACK");
+            juce::String ignored;
+            if (sqlite3_get_autocommit (connection) == 0)
+                run ("ROLLBACK", ignored);
+
+            // The program goes on at the older version and tries again at the next start.
+            Log::error ("database", "Couldn't upgrade the library database to schema version "
+                                        + juce::String (version) + ": " + message);
             return;
         }
-
-        exec ("PRAGMA user_version = " + juce::String (version));
-        exec ("COMMIT");
     }
 }
 } // namespace zelvo

@@ -8,8 +8,8 @@ namespace zelvo
 {
 /** One SQLite connection to the library database, configured (WAL, foreign
     keys, 10 s busy timeout) and migrated to the current schema on opening.
-    When opening fails it holds no connection and every operation on it, and
-    on statements prepared from it, quietly does nothing. */
+    When opening fails it logs why and holds no connection, and every
+    operation on it, and on statements prepared from it, quietly does nothing. */
 class Database
 {
 public:
@@ -23,7 +23,8 @@ public:
 
     bool isOpen() const noexcept { return connection != nullptr; }
 
-    /** Runs one or more statements that return no rows; true on success. */
+    /** Runs one or more statements that return no rows; true on success.
+        A failure is logged. */
     bool exec (const juce::String& sql);
 
     /** The connection's last inserted row id, 0 without a connection. */
@@ -40,6 +41,11 @@ public:
 private:
     void configure();
     void migrate();
+    void reportOpenFailure (const juce::File& file) const;
+
+    /** Runs the statements without logging; SQLite's result code, and its
+        message when that is not SQLITE_OK. */
+    int run (const juce::String& sql, juce::String& message);
 
     sqlite3* connection = nullptr;
     juce::String error;

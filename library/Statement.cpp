@@ -1,6 +1,7 @@
 #include "library/Statement.h"
 
 #include "library/Database.h"
+#include "library/SqlErrorLog.h"
 
 #include <sqlite3.h>
 
@@ -12,10 +13,17 @@ Statement::Statement (Database& database, const juce::String& sql)
         return;
 
     sqlite3_stmt* prepared = nullptr;
-    if (sqlite3_prepare_v2 (database.handle(), sql.toRawUTF8(), -1, &prepared, nullptr) == SQLITE_OK)
+    const int rc = sqlite3_prepare_v2 (database.handle(), sql.toRawUTF8(), -1, &prepared, nullptr);
+    if (rc == SQLITE_OK)
+    {
         statement = prepared;
-    else
-        sqlite3_finalize (prepared);
+        return;
+    }
+
+    // A statement that does not prepare is a mistake in the program (or a
+    // schema it does not know), never the user's doing.
+    sqlite3_finalize (prepared);
+    SqlErrorLog::statementFailed (rc, juce::String::fromUTF8 (sqlite3_errmsg (database.handle())), sql);
 }
 
 Statement::~Statement()
@@ -89,16 +97,25 @@ Statement& Statement::bindNull (int index)
 
 bool Statement::step()
 {
-    return statement != nullptr && sqlite3_step (statement) == SQLITE_ROW;
+    return stepOnce() == SQLITE_ROW;
 }
 
 bool Statement::run()
 {
+    const int rc = stepOnce();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+int Statement::stepOnce()
+{
     if (statement == nullptr)
-        return false;
+        return SQLITE_MISUSE;
 
     const int rc = sqlite3_step (statement);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        SqlErrorLog::statementFailed (rc, juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement))),
+                                      juce::String::fromUTF8 (sqlite3_sql (statement)));
+    return rc;
 }
 
 void Statement::reset()

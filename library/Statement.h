@@ -9,7 +9,8 @@ namespace zelvo
 class Database;
 
 /** One prepared statement. Empty when preparing failed or the database has no
-    connection; an empty statement yields no rows and changes nothing. */
+    connection; an empty statement yields no rows and changes nothing. Failing
+    to prepare and failing to step are logged. */
 class Statement
 {
 public:
@@ -52,6 +53,7 @@ public:
 
 private:
     void finalise() noexcept;
+    int stepOnce();
 
     sqlite3_stmt* statement = nullptr;
 };

@@ -2,11 +2,15 @@
 
 #include "library/Database.h"
 
+#include <sqlite3.h>
+
 namespace zelvo
 {
 Transaction::~Transaction()
 {
-    if (committed)
+    // Nothing to undo when the transaction never began or already ended;
+    // a ROLLBACK then would only fail.
+    if (committed || db.handle() == nullptr || sqlite3_get_autocommit (db.handle()) != 0)
         return;
 
     try

@@ -1,5 +1,6 @@
 #include "metadata/ArtworkCache.h"
 
+#include "library/Log.h"
 #include "metadata/ArtworkLoading.h"
 
 #include <algorithm>
@@ -32,8 +33,17 @@ public:
         // The framework's pool names its threads "Pool"; name them for what they do.
         juce::Thread::setCurrentThreadName ("Artwork");
 
-        const auto image = loadArtwork (artworkFolder, key.first, songFile, key.second,
-                                        [this] { return shouldExit(); });
+        juce::Image image;
+        try
+        {
+            image = loadArtwork (artworkFolder, key.first, songFile, key.second, [this] { return shouldExit(); });
+        }
+        catch (const std::exception& e)
+        {
+            // The song shows no cover; the pool and the other covers go on.
+            Log::error ("artwork", "Loading a cover failed: " + juce::String (e.what()));
+        }
+
         if (shouldExit())
             return jobHasFinished;
 

@@ -1,8 +1,11 @@
 #include "metadata/ArtworkLoading.h"
 
+#include "library/Log.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/FileTimes.h"
 #include "metadata/Tags.h"
+
+#include <atomic>
 
 namespace zelvo
 {
@@ -18,25 +21,37 @@ juce::Image loadImageFile (const juce::File& file)
     return juce::ImageFileFormat::loadFrom (file);
 }
 
+// A full or read-only disk fails every cover alike: the first failure of a
+// run is a warning, the rest are noted at debug level.
+void reportWriteFailure (const juce::String& why)
+{
+    static std::atomic<bool> warned { false };
+    Log::write (warned.exchange (true) ? LogLevel::debug : LogLevel::warning,
+                "artwork", "Couldn't keep a cover in the artwork cache: " + why);
+}
+
 // Written beside the target and renamed over it, so a reader never finds a
-// half-written copy that is newer than the song and would be trusted.
-void writeJpeg (const juce::Image& image, const juce::File& target)
+// half-written copy that is newer than the song and would be trusted. Says
+// why it failed, or nothing.
+juce::String writeJpeg (const juce::Image& image, const juce::File& target)
 {
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temporary.getFile(), writeBufferSize);
         if (out.failedToOpen())
-            return;
+            return out.getStatus().getErrorMessage();
 
         juce::JPEGImageFormat jpeg;
         jpeg.setQuality (jpegQuality);
         if (! jpeg.writeImageToStream (image, out))
-            return;
+            return "the JPEG encoder failed";
         out.flush();
         if (out.getStatus().failed())
-            return;
+            return out.getStatus().getErrorMessage();
     }
-    temporary.overwriteTargetFileWithTemporary();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "the new copy could not take the old one's place";
+    return {};
 }
 
 juce::Image findCover (const juce::File& artworkFolder, juce::int64 songId, const juce::File& songFile,
@@ -104,9 +119,15 @@ juce::Image decodeImage (const juce::MemoryBlock& bytes)
 
 juce::Image embeddedCover (const juce::File& songFile)
 {
-    if (const auto picture = readEmbeddedPicture (songFile))
-        return decodeImage (picture->data);
-    return {};
+    const auto picture = readEmbeddedPicture (songFile);
+    if (! picture)
+        return {};
+
+    auto image = decodeImage (picture->data);
+    if (! image.isValid())
+        Log::debug ("artwork", "The embedded picture doesn't decode (" + picture->mimeType + ") in "
+                                   + songFile.getFullPathName());
+    return image;
 }
 
 juce::Image loadArtwork (const juce::File& artworkFolder, juce::int64 songId, const juce::File& songFile,
@@ -122,7 +143,8 @@ juce::Image loadArtwork (const juce::File& artworkFolder, juce::int64 songId, co
         return {};
 
     cover = scaleToFit (cover, pixels);
-    writeJpeg (cover, cacheFile);
+    if (const auto problem = writeJpeg (cover, cacheFile); problem.isNotEmpty())
+        reportWriteFailure (problem);
     return cover;
 }
 } // namespace zelvo

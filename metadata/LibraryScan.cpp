@@ -1,6 +1,7 @@
 #include "metadata/LibraryScan.h"
 
 #include "library/Database.h"
+#include "library/Log.h"
 #include "library/Transaction.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/FileWalk.h"
@@ -195,6 +196,7 @@ void LibraryScan::readAndStore (const LibraryFolder& folder, const WalkedFile& f
     if (! readTags (songFile, tags))
     {
         // Not music after all, or unreadable: a known song keeps its row.
+        Log::debug ("scanner", "Tags could not be read: " + path);
         updateProgress ([] (ScanProgress& p) { ++p.unreadable; });
         return;
     }

@@ -1,6 +1,7 @@
 #include "metadata/LibraryScanner.h"
 
 #include "library/Database.h"
+#include "library/Log.h"
 #include "metadata/LibraryScan.h"
 
 #include <juce_events/juce_events.h>
@@ -52,6 +53,7 @@ void LibraryScanner::run()
                               [this] (ScanReport report) { commit (std::move (report)); });
             auto last = scan.run();
             running.store (false);
+            logSummary();
             last.finished = true;
             commit (std::move (last));
             continue; // a request made during the scan is served at once
@@ -60,6 +62,17 @@ void LibraryScanner::run()
     }
 
     database.reset();
+}
+
+void LibraryScanner::logSummary() const
+{
+    const auto p = progress();
+    Log::info ("scanner", juce::String (threadShouldExit() ? "Scan stopped: " : "Scan finished: ")
+                              + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
+                              + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed");
+    if (p.unreadable > 0)
+        Log::warning ("scanner", juce::String (p.unreadable) + (p.unreadable == 1 ? " file" : " files")
+                                     + " could not be read as music (the debug log names them)");
 }
 
 void LibraryScanner::commit (ScanReport report)

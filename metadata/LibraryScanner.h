@@ -42,6 +42,7 @@ public:
 private:
     void run() override;
     void commit (ScanReport report);
+    void logSummary() const;
 
     const juce::File databaseFile;
     const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

@@ -1,5 +1,6 @@
 #include "playback/AudioEngine.h"
 
+#include "library/Log.h"
 #include "playback/AudioReaderFactory.h"
 
 #include <cmath>
@@ -23,6 +24,14 @@ constexpr size_t retiredCapacity = 16;
 double finiteOr (double value, double fallback)
 {
     return std::isfinite (value) ? value : fallback;
+}
+
+// The kind of file by its extension: enough to see which format fails,
+// without naming the user's file.
+juce::String describeFormat (const juce::File& file)
+{
+    const auto extension = audioFileExtension (file.getFullPathName());
+    return extension.isEmpty() ? juce::String ("no extension") : extension;
 }
 
 void clip (float* samples, int numSamples)
@@ -61,16 +70,21 @@ AudioEngine::~AudioEngine()
     readAheadThread.stopThread (readAheadStopTimeoutMs);
 }
 
-void AudioEngine::openDevice (const juce::String& savedState)
+juce::String AudioEngine::openDevice (const juce::String& savedState)
 {
     std::unique_ptr<juce::XmlElement> state;
     if (savedState.isNotEmpty())
         state = juce::parseXML (savedState);
 
-    // A device that cannot be opened leaves the engine without one; the error
-    // text has no one to go to.
-    devices.initialise (0, 2, state.get(), true, {}, nullptr);
+    openError = devices.initialise (0, 2, state.get(), true, {}, nullptr);
+    if (openError.isEmpty() && devices.getCurrentAudioDevice() == nullptr)
+        openError = "no audio output device was found";
     devices.addAudioCallback (this);
+
+    // The engine goes on without sound; the player shows the reason.
+    if (openError.isNotEmpty())
+        Log::warning ("audio", "Couldn't open the audio device: " + openError);
+    return openError;
 }
 
 juce::String AudioEngine::deviceState() const
@@ -90,7 +104,12 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
 {
     auto reader = createAudioReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
+    {
+        const auto why = reader == nullptr ? "no decoder could open it" : "it holds no audio";
+        Log::info ("playback", "Couldn't play a file (" + describeFormat (file) + "): " + why);
+        Log::debug ("playback", "The file that couldn't be played: " + file.getFullPathName());
         return false;
+    }
 
     auto track = std::make_unique<LoadedTrack>();
     track->sampleRate = reader->sampleRate;
@@ -189,7 +208,7 @@ double AudioEngine::position() const
 void AudioEngine::setGain (float newGain) noexcept
 {
     if (std::isfinite (newGain))
-        gain.store (juce::jlimit (0.0f, 1.0f, newGain));
+        targetGain.store (juce::jlimit (0.0f, 1.0f, newGain));
 }
 
 void AudioEngine::retire (std::unique_ptr<LoadedTrack> track)
@@ -233,7 +252,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
 
     scratch.clear (0, numSamples);
 
-    const float targetGain = muted.load() ? 0.0f : gain.load();
+    const float blockGain = muted.load() ? 0.0f : targetGain.load();
     const float fastStep = (float) (numSamples / (deviceSampleRate * fastFadeSeconds));
     const float slowStep = (float) (numSamples / (deviceSampleRate * slowFadeSeconds));
     const auto requested = seekRequest.load();
@@ -280,7 +299,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
         }
 
         const float newLevel = juce::jlimit (0.0f, 1.0f, fadeLevel + step);
-        scratch.applyGainRamp (0, numSamples, fadeLevel * lastGain, newLevel * targetGain);
+        scratch.applyGainRamp (0, numSamples, fadeLevel * lastGain, newLevel * blockGain);
         fadeLevel = newLevel;
         if (fadeLevel >= 1.0f)
             fastFadeIn = false;
@@ -289,7 +308,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
             atEnd.store (true);
     }
 
-    lastGain = targetGain;
+    lastGain = blockGain;
 
     for (int ch = 0; ch < 2; ++ch)
         clip (scratch.getWritePointer (ch), numSamples);

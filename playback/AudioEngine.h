@@ -38,8 +38,14 @@ public:
 
     /** Opens the output device from the saved device state (the text of
         deviceState(); empty for the default device), falling back to the
-        default device. Without any device the engine runs silent. */
-    void openDevice (const juce::String& savedState);
+        default device. Without any device the engine runs silent. Returns
+        why no device could be opened (also logged and kept for
+        deviceError()), or an empty text when one was. */
+    juce::String openDevice (const juce::String& savedState);
+
+    /** What went wrong in the last openDevice(), empty when it opened a
+        device. For a status line: "Couldn't open the audio device: " + this. */
+    const juce::String& deviceError() const noexcept { return openError; }
 
     /** The device manager's state as XML text, or empty when it has none. */
     juce::String deviceState() const;
@@ -71,7 +77,8 @@ public:
 
     /** Target volume, 0 ... 1, ramped by the render thread over one block. */
     void setGain (float newGain) noexcept;
-    float getGain() const noexcept { return gain.load(); }
+    float gain() const noexcept { return targetGain.load(); }
+    /** The former name of gain(), until the player has moved to it. */
     void setMuted (bool shouldMute) noexcept { muted.store (shouldMute); }
     bool isMuted() const noexcept { return muted.load(); }
 
@@ -127,7 +134,7 @@ private:
 
     std::atomic<bool> playing { false };
     std::atomic<bool> atEnd { false };
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> targetGain { 1.0f };
     std::atomic<bool> muted { false };
     std::atomic<juce::int64> seekRequest { -1 };
     std::atomic<bool> switchPending { false };
@@ -144,6 +151,7 @@ private:
     double lengthSeconds = 0.0;
     double fileSampleRate = 44100.0;
     bool reportedPlaying = false;
+    juce::String openError;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)
 };

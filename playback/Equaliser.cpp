@@ -76,7 +76,7 @@ bool Equaliser::isEnabled() const { return enabled.load(); }
 
 void Equaliser::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    rate = newSampleRate;
 
     for (int band = 0; band < numBands; ++band)
     {
@@ -89,7 +89,7 @@ void Equaliser::setBand (int band, float gainDb)
 {
     const auto b = (size_t) band;
     appliedGain[b] = gainDb;
-    coefficients[b] = peakingCoefficients (sampleRate, bandFrequencies[b], gainDb);
+    coefficients[b] = peakingCoefficients (rate, bandFrequencies[b], gainDb);
 }
 
 void Equaliser::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

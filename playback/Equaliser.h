@@ -54,7 +54,7 @@ public:
     /** Render thread: adopts the rate and restarts every band from silence at
         its current target gain. */
     void prepare (double newSampleRate);
-    double getSampleRate() const noexcept { return sampleRate; }
+    double sampleRate() const noexcept { return rate; }
 
     /** Render thread: filters the first two channels of the block in place.
         Allocates nothing; bands at 0 dB cost nothing. */
@@ -85,7 +85,7 @@ public:
 private:
     void setBand (int band, float gainDb);
 
-    double sampleRate = 48000.0;
+    double rate = 48000.0;
     std::array<std::atomic<float>, numBands> targetGain;
     std::atomic<bool> enabled { true };
 

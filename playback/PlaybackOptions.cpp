@@ -19,6 +19,12 @@ juce::String sixDecimals (double value)
     return juce::String (value, 6);
 }
 
+/** A stored real, or the key's own default when the text gave no usable number. */
+double finiteOrDefault (double value, const SettingKey& key)
+{
+    return std::isfinite (value) ? value : juce::String (key.defaultValue).getDoubleValue();
+}
+
 double clampedRate (double rate)
 {
     return juce::jlimit (SpeedProcessor::minSpeed, SpeedProcessor::maxSpeed, rate);
@@ -32,41 +38,40 @@ PlaybackOptions::PlaybackOptions (Settings& store, AudioEngine& audioEngine, Pla
 
 void PlaybackOptions::restore()
 {
-    const auto volume = settings.getDouble ("player.volume", 0.8);
-    engine.setGain ((float) juce::jlimit (0.0, 1.0, std::isfinite (volume) ? volume : 0.8));
-    engine.setMuted (settings.getBool ("player.muted", false));
-    const auto rate = settings.getDouble ("player.rate", 1.0);
-    engine.speedProcessor().setSpeed (clampedRate (std::isfinite (rate) ? rate : 1.0));
-    engine.speedProcessor().setKeylock (settings.getBool ("player.keylock", true));
-    engine.equaliser().setEnabled (settings.getBool ("eq.enabled", true));
-    engine.equaliser().setGainsFromText (settings.get ("eq.gains"));
-    queue.setShuffle (settings.getBool ("player.shuffle", false));
-    queue.setRepeat (PlayQueue::repeatFromNumber (settings.getInt ("player.repeat", 0)));
+    const auto volume = finiteOrDefault (settings.getDouble (settingKeys::playerVolume), settingKeys::playerVolume);
+    engine.setGain ((float) juce::jlimit (0.0, 1.0, volume));
+    engine.setMuted (settings.getBool (settingKeys::playerMuted));
+    engine.speedProcessor().setSpeed (clampedRate (finiteOrDefault (settings.getDouble (settingKeys::playerRate), settingKeys::playerRate)));
+    engine.speedProcessor().setKeylock (settings.getBool (settingKeys::playerKeylock));
+    engine.equaliser().setEnabled (settings.getBool (settingKeys::eqEnabled));
+    engine.equaliser().setGainsFromText (settings.get (settingKeys::eqGains));
+    queue.setShuffle (settings.getBool (settingKeys::playerShuffle));
+    queue.setRepeat (PlayQueue::repeatFromNumber (settings.getInt (settingKeys::playerRepeat)));
 }
 
 void PlaybackOptions::setShuffle (bool on)
 {
     queue.setShuffle (on);
-    settings.set ("player.shuffle", flag (on));
+    settings.set (settingKeys::playerShuffle, flag (on));
 }
 
 void PlaybackOptions::cycleRepeat()
 {
     queue.setRepeat (PlayQueue::following (queue.repeatMode()));
-    settings.set ("player.repeat", juce::String ((int) queue.repeatMode()));
+    settings.set (settingKeys::playerRepeat, juce::String ((int) queue.repeatMode()));
 }
 
 void PlaybackOptions::setVolume (double volume)
 {
     const auto clamped = juce::jlimit (0.0, 1.0, std::isfinite (volume) ? volume : 0.0);
     engine.setGain ((float) clamped);
-    settings.set ("player.volume", sixDecimals (clamped));
+    settings.set (settingKeys::playerVolume, sixDecimals (clamped));
 }
 
 void PlaybackOptions::setMuted (bool on)
 {
     engine.setMuted (on);
-    settings.set ("player.muted", flag (on));
+    settings.set (settingKeys::playerMuted, flag (on));
 }
 
 void PlaybackOptions::setRate (double rate)
@@ -75,13 +80,13 @@ void PlaybackOptions::setRate (double rate)
         return;
     const auto clamped = clampedRate (rate);
     engine.speedProcessor().setSpeed (clamped);
-    settings.set ("player.rate", sixDecimals (clamped));
+    settings.set (settingKeys::playerRate, sixDecimals (clamped));
 }
 
 void PlaybackOptions::setKeylock (bool on)
 {
     engine.speedProcessor().setKeylock (on);
-    settings.set ("player.keylock", flag (on));
+    settings.set (settingKeys::playerKeylock, flag (on));
 }
 
 void PlaybackOptions::setEqGain (int band, float dB)
@@ -93,7 +98,7 @@ void PlaybackOptions::setEqGain (int band, float dB)
 void PlaybackOptions::setEqEnabled (bool on)
 {
     engine.equaliser().setEnabled (on);
-    settings.set ("eq.enabled", flag (on));
+    settings.set (settingKeys::eqEnabled, flag (on));
 }
 
 bool PlaybackOptions::applyEqPreset (const juce::String& name)
@@ -111,7 +116,7 @@ bool PlaybackOptions::applyEqPreset (const juce::String& name)
 
 void PlaybackOptions::storeEqGains (const juce::String& presetName)
 {
-    settings.set ("eq.gains", engine.equaliser().gainsText());
-    settings.set ("eq.preset", presetName);
+    settings.set (settingKeys::eqGains, engine.equaliser().gainsText());
+    settings.set (settingKeys::eqPreset, presetName);
 }
 } // namespace zelvo

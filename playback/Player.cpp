@@ -31,7 +31,8 @@ Player::Player (const Files& files)
       libraryScanner (files.database),
       analysis (files.database)
 {
-    audioEngine.openDevice (settingsStore.get ("audio.device"));
+    if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
+        status.showDeviceError (error);
     options.restore();
     wireCallbacks();
     restoreState();
@@ -72,7 +73,7 @@ void Player::wireCallbacks()
 
 void Player::startServices()
 {
-    analysis.setBackgroundEnabled (settingsStore.getBool ("analysis.background", true));
+    analysis.setBackgroundEnabled (settingsStore.getBool (settingKeys::analysisBackground));
     analysis.start();
     if (analysis.isBackgroundEnabled())
         analysis.notify();
@@ -279,7 +280,7 @@ void Player::optionsChanged()
 
 double Player::rate() const noexcept
 {
-    return audioEngine.speedProcessor().getSpeed();
+    return audioEngine.speedProcessor().speed();
 }
 
 bool Player::isKeylockOn() const noexcept
@@ -363,21 +364,21 @@ void Player::removeArtwork (SongId id)
 void Player::restoreState()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    playQueue.restore (settingsStore.get ("player.queue"),
-                       (int) settingsStore.getInt ("player.queueIndex", 0),
+    playQueue.restore (settingsStore.get (settingKeys::playerQueue),
+                       (int) settingsStore.getInt (settingKeys::playerQueueIndex),
                        [this] (SongId id) { return songLibrary.contains (id); });
 
     if (const auto id = playQueue.current())
-        playSong (*id, settingsStore.getDouble ("player.position", 0.0), false);
+        playSong (*id, settingsStore.getDouble (settingKeys::playerPosition), false);
 }
 
 void Player::saveState()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    settingsStore.set ("player.queue", playQueue.toText());
-    settingsStore.set ("player.queueIndex", juce::String (playQueue.currentIndex()));
-    settingsStore.set ("player.position", juce::String (audioEngine.position(), 6));
-    settingsStore.set ("audio.device", audioEngine.deviceState());
+    settingsStore.set (settingKeys::playerQueue, playQueue.toText());
+    settingsStore.set (settingKeys::playerQueueIndex, juce::String (playQueue.currentIndex()));
+    settingsStore.set (settingKeys::playerPosition, juce::String (audioEngine.position(), 6));
+    settingsStore.set (settingKeys::audioDevice, audioEngine.deviceState());
 }
 
 //==============================================================================

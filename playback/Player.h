@@ -159,7 +159,7 @@ public:
     double position() const { return audioEngine.position(); }
     double length() const noexcept { return audioEngine.length(); }
     bool isPlaying() const noexcept { return audioEngine.isPlaying(); }
-    double volume() const noexcept { return audioEngine.getGain(); }
+    double volume() const noexcept { return audioEngine.gain(); }
     bool isMuted() const noexcept { return audioEngine.isMuted(); }
     double rate() const noexcept;
     bool isKeylockOn() const noexcept;

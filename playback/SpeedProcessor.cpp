@@ -47,16 +47,16 @@ SpeedProcessor::SpeedProcessor()
       blend (2, 1024),
       spareChannel (1, 1024)
 {
-    stretch.configure (2, deviceSampleRate, maxBlockFrames);
+    stretch.configure (2, deviceRate, maxBlockFrames);
     restartAt (0);
 }
 
 void SpeedProcessor::prepare (double newDeviceSampleRate, int blockSize)
 {
     if (newDeviceSampleRate > 0.0 && std::isfinite (newDeviceSampleRate))
-        deviceSampleRate = newDeviceSampleRate;
+        deviceRate = newDeviceSampleRate;
 
-    stretch.configure (2, deviceSampleRate, maxBlockFrames);
+    stretch.configure (2, deviceRate, maxBlockFrames);
 
     const int blendFrames = 2 * juce::jmax (blockSize, 512);
     if (blend.getNumSamples() != blendFrames)
@@ -71,7 +71,7 @@ void SpeedProcessor::prepare (double newDeviceSampleRate, int blockSize)
 void SpeedProcessor::setSource (juce::PositionableAudioSource* newSource, double newFileSampleRate)
 {
     source = newSource;
-    fileSampleRate = newFileSampleRate > 0.0 && std::isfinite (newFileSampleRate) ? newFileSampleRate : 44100.0;
+    fileRate = newFileSampleRate > 0.0 && std::isfinite (newFileSampleRate) ? newFileSampleRate : 44100.0;
 }
 
 void SpeedProcessor::seek (juce::int64 fileSample)
@@ -82,7 +82,7 @@ void SpeedProcessor::seek (juce::int64 fileSample)
 void SpeedProcessor::setSpeed (double newSpeed)
 {
     if (! std::isnan (newSpeed))
-        speed.store (juce::jlimit (minSpeed, maxSpeed, newSpeed));
+        speedFactor.store (juce::jlimit (minSpeed, maxSpeed, newSpeed));
 }
 
 void SpeedProcessor::restartAt (juce::int64 fileSample)
@@ -135,9 +135,9 @@ void SpeedProcessor::ensureBlendSize (int frames)
 
 void SpeedProcessor::renderBlock (float* const* out, int n)
 {
-    const double s = speed.load();
+    const double s = speedFactor.load();
     const bool lock = keylock.load();
-    const double ratio = fileSampleRate / deviceSampleRate;
+    const double ratio = fileRate / deviceRate;
     const bool stretchNow = lock && std::abs (s - 1.0) > unstretchedTolerance;
     const double r = juce::jmin (maxResampleRatio, lock ? ratio : ratio * s);
     const bool wasStretching = stretchActive == 1;
@@ -199,7 +199,7 @@ void SpeedProcessor::renderBlock (float* const* out, int n)
         resampleAhead (n + 2, r);
 
         float* old[2] = { blend.getWritePointer (0), blend.getWritePointer (1) };
-        const int rewind = stretch.outputSeekLength (stretch.getSpeed());
+        const int rewind = stretch.outputSeekLength (stretch.speed());
         stretch.setSpeed (1.0);
         const int available = juce::jmin (n, resampledAhead());
         const float* in[2] = { resampled.getReadPointer (0, readPos), resampled.getReadPointer (1, readPos) };

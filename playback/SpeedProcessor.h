@@ -49,7 +49,8 @@ public:
 
     /** Clamped to 0.25 ... 4; a value that is not a number is ignored. */
     void setSpeed (double newSpeed);
-    double getSpeed() const noexcept { return speed.load(); }
+    double speed() const noexcept { return speedFactor.load(); }
+    /** The former name of speed(), until the player has moved to it. */
 
     void setKeylock (bool on) noexcept { keylock.store (on); }
     bool isKeylockOn() const noexcept { return keylock.load(); }
@@ -57,8 +58,8 @@ public:
     /** Whether the last block went through the time-stretcher (render thread). */
     bool isStretching() const noexcept { return stretchActive == 1; }
 
-    double getDeviceSampleRate() const noexcept { return deviceSampleRate; }
-    double getFileSampleRate() const noexcept { return fileSampleRate; }
+    double deviceSampleRate() const noexcept { return deviceRate; }
+    double fileSampleRate() const noexcept { return fileRate; }
 
 private:
     void restartAt (juce::int64 fileSample);
@@ -75,8 +76,8 @@ private:
     void crossFadeFromBlend (float* const* out, int n);
 
     juce::PositionableAudioSource* source = nullptr;
-    double fileSampleRate = 44100.0;
-    double deviceSampleRate = 48000.0;
+    double fileRate = 44100.0;
+    double deviceRate = 48000.0;
 
     // Source audio at the file rate: history the resampler reads behind its
     // position, then unconsumed frames [inputPos, inputEnd).
@@ -99,7 +100,7 @@ private:
     juce::AudioBuffer<float> blend;
     juce::AudioBuffer<float> spareChannel; // stands in for a missing second output channel
 
-    std::atomic<double> speed { 1.0 };
+    std::atomic<double> speedFactor { 1.0 };
     std::atomic<bool> keylock { true };
     std::atomic<double> playheadSamples { 0.0 };
 };

@@ -68,7 +68,7 @@ void TimeStretcher::configure (int numChannels, double sampleRate, int maxOutput
         channels = numChannels;
         rate = sampleRate;
         stretcher = std::make_unique<RB> ((size_t) juce::roundToInt (sampleRate), (size_t) numChannels,
-                                          optionsFor (engine), 1.0 / speed, 1.0);
+                                          optionsFor (engine), 1.0 / stretchSpeed, 1.0);
         stretcher->setMaxProcessSize ((size_t) chunkFrames);
 
         // The analysis half-window, in input frames at the device rate.
@@ -138,13 +138,13 @@ void TimeStretcher::setSpeed (double newSpeed)
 {
     newSpeed = std::isfinite (newSpeed) ? juce::jlimit (minSpeed, maxSpeed, newSpeed) : 1.0;
 
-    if (newSpeed == speed)
+    if (newSpeed == stretchSpeed)
         return;
 
-    speed = newSpeed;
+    stretchSpeed = newSpeed;
 
     if (stretcher != nullptr)
-        stretcher->setTimeRatio (1.0 / speed);
+        stretcher->setTimeRatio (1.0 / stretchSpeed);
 }
 
 int TimeStretcher::outputSeekLength (double atSpeed) const noexcept

@@ -58,7 +58,7 @@ public:
     /** Tempo factor: input frames consumed per output frame. Clamped to
         0.25 ... 4. */
     void setSpeed (double speed);
-    double getSpeed() const noexcept { return speed; }
+    double speed() const noexcept { return stretchSpeed; }
 
     /** Input frames the stretcher looks ahead of the frame it outputs next. */
     int inputLatency() const noexcept { return inLatency; }
@@ -83,14 +83,13 @@ public:
 
 private:
     void feed (const float* const* input, int numFrames);
-    void feedChunk (const float* const* input, int numFrames);
     void collectOutput();
 
     const Engine engine;
     std::unique_ptr<RubberBand::RubberBandStretcher> stretcher;
     int channels = 0;
     double rate = 0.0;
-    double speed = 1.0;
+    double stretchSpeed = 1.0;
 
     int inLatency = 0;
     int outLatency = 0;

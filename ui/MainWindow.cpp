@@ -24,7 +24,7 @@ MainWindow::MainWindow (Player& p)
     setResizable (true, false);
     setResizeLimits (980, 620, 10000, 10000);
 
-    const auto saved = player.settings().get ("window.bounds");
+    const auto saved = player.settings().get (settingKeys::windowBounds);
     if (saved.isEmpty() || ! restoreWindowStateFromString (saved))
         centreWithSize (1360, 860);
 
@@ -54,7 +54,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::saveBounds()
 {
-    player.settings().set ("window.bounds", getWindowStateAsString());
+    player.settings().set (settingKeys::windowBounds, getWindowStateAsString());
 }
 
 bool MainWindow::systemUsesDarkTheme()
@@ -64,7 +64,7 @@ bool MainWindow::systemUsesDarkTheme()
 
 void MainWindow::applyTheme()
 {
-    const bool dark = themeSettingIsDark (player.settings().get ("ui.theme", "dark"), systemDark);
+    const bool dark = themeSettingIsDark (player.settings().get (settingKeys::uiTheme), systemDark);
     Theme::get().setDark (dark);
 
     const auto background = Theme::get().palette().background;
@@ -82,7 +82,7 @@ void MainWindow::applyTheme()
 
 void MainWindow::settingChanged (const juce::String& key)
 {
-    if (key == "ui.theme")
+    if (key == settingKeys::uiTheme.name)
         applyTheme();
 }
 
@@ -100,7 +100,7 @@ void MainWindow::timerCallback()
 
 void MainWindow::closeButtonPressed()
 {
-    if (player.settings().getBool ("window.hideOnClose", true))
+    if (player.settings().getBool (settingKeys::windowHideOnClose))
     {
         saveBounds();
 

@@ -18,20 +18,20 @@ MiniPlayer::MiniPlayer (Player& p, std::function<void()> closeCallback)
     setResizeLimits (300, 150, 700, 260);
 
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    setBounds (boundsFromSetting (player.settings().get ("mini.bounds"),
+    setBounds (boundsFromSetting (player.settings().get (settingKeys::miniBounds),
                                   screen != nullptr ? screen->userArea : juce::Rectangle<int> (0, 0, 1280, 800)));
     applyAlwaysOnTopSetting();
 }
 
 MiniPlayer::~MiniPlayer()
 {
-    player.settings().set ("mini.bounds", boundsToSetting (getBounds()));
+    player.settings().set (settingKeys::miniBounds, boundsToSetting (getBounds()));
     clearContentComponent();
 }
 
 void MiniPlayer::applyAlwaysOnTopSetting()
 {
-    setAlwaysOnTop (player.settings().getBool ("mini.alwaysOnTop", false));
+    setAlwaysOnTop (player.settings().getBool (settingKeys::miniAlwaysOnTop));
 }
 
 void MiniPlayer::closeButtonPressed()

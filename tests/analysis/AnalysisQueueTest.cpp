@@ -2,6 +2,7 @@
 #include "analysis/AnalysisQueue.h"
 #include "library/Database.h"
 #include "library/Statement.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 
@@ -287,10 +288,14 @@ TEST_F (AnalysisQueueTest, UndecodableFilesAreStoredAsEmptyAndNotTriedAgain)
     const auto broken = addSong (garbage);
     const auto good = addSong (musicFile ("good.wav"));
 
+    test::LogCapture log (LogLevel::debug);
     makeQueue (true);
     queue->start();
     ASSERT_TRUE (pumpUntil ([&] { return analysedOrder().size() == 2; }));
     EXPECT_EQ (analysedOrder(), (std::vector<juce::int64> { broken, good }));
+    const auto told = log.linesAt ("debug", "analysis");
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].endsWith ("Nothing could be decoded for analysis from " + garbage.getFullPathName())) << told[0];
     const auto row = analysisRow (broken);
     ASSERT_TRUE (row.exists);
     EXPECT_TRUE (row.bpmIsNull);
@@ -325,6 +330,26 @@ TEST_F (AnalysisQueueTest, NothingIsDeliveredAfterTheQueueIsGone)
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_EQ (calls, 0);
+}
+TEST_F (AnalysisQueueTest, WithoutItsDatabaseTheQueueSaysSoAndStillAnalysesThePlayingSong)
+{
+    const auto unusable = temp.file ("folder in the way.db");
+    unusable.createDirectory();
+    const auto song = musicFile ("playing.wav");
+
+    test::LogCapture log;
+    queue = std::make_unique<AnalysisQueue> (unusable);
+    queue->onAnalysed = [this] (juce::int64 id, const Analysis::Result& r) { events.push_back ({ 'a', id, {}, r }); };
+    queue->start();
+    queue->setPriorityJob (7, song, 1000);
+
+    ASSERT_TRUE (pumpUntil ([&] { return delivered ('a', 7); }));
+    EXPECT_TRUE (events.back().result.hasKey);
+
+    const auto errors = log.linesAt ("error", "analysis");
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].endsWith ("Analysis runs without the library database: nothing it finds is kept")) << errors[0];
+    EXPECT_EQ (log.linesAt ("error", "database").size(), 1);
 }
 } // namespace
 } // namespace zelvo

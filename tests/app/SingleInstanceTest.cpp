@@ -1,5 +1,6 @@
 #include "app/SingleInstanceChannel.h"
 #include "library/Database.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
@@ -42,6 +43,19 @@ protected:
             if (socketFile().exists())
                 return true;
             juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
+    // Lines come from the listening thread (or another process) in their own time.
+    static bool waitForLogLine (const test::LogCapture& log, const juce::String& level, const juce::String& text)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            for (const auto& line : log.linesAt (level, "instance"))
+                if (line.endsWith (text))
+                    return true;
+            juce::Thread::sleep (10);
         }
         return false;
     }
@@ -154,6 +168,8 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     ::chmod (temp.path().getFullPathName().toRawUTF8(), 0755);
     ::chmod (runtime().getFullPathName().toRawUTF8(), 0777);
 
+    // The intruder is a fork of this process and writes to the same log file.
+    test::LogCapture log;
     SingleInstanceChannel first (socketFile());
     ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
     juce::StringArray received;
@@ -175,6 +191,35 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (received.isEmpty());
+
+    // The socket's mode keeps the other user from connecting at all; the
+    // intruder says why it runs alone.
+    EXPECT_TRUE (waitForLogLine (log, "warning", "running as a lone instance: the socket belongs to another user"));
+}
+
+TEST_F (SingleInstance, AnOversizedCommandLineIsRefusedAndLogged)
+{
+    test::LogCapture log;
+    SingleInstanceChannel first (socketFile());
+    ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
+    juce::StringArray received;
+    first.startDelivering ([&] (const juce::String& line) { received.add (line); });
+
+    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy (address.sun_path, socketFile().getFullPathName().toRawUTF8());
+    ASSERT_EQ (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+
+    const std::string chunk (64 * 1024, 'a');
+    for (int i = 0; i < 17; ++i)
+        if (::send (fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
+            break; // the listener has hung up on us
+    ::close (fd);
+
+    EXPECT_TRUE (waitForLogLine (log, "warning", "Refused a second start's command line of more than 1 MB"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_TRUE (received.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "library/SchemaMigrations.h"
 #include "library/Statement.h"
 #include "library/Transaction.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -144,9 +145,16 @@ TEST (Database, FailedMigrationKeepsThePreviousVersionAndRetriesNextTime)
     }
 
     {
+        test::LogCapture log;
         Database db (file);
         EXPECT_TRUE (db.isOpen());
         EXPECT_EQ (db.userVersion(), 1);
+
+        const auto errors = log.linesAt ("error", "database");
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].endsWith ("Couldn't upgrade the library database to schema version 2: "
+                                         "table excluded_songs already exists")) << errors[0];
+
         EXPECT_EQ (scalar (db, "SELECT count(*) FROM waveforms"), 1); // rolled back with the script
         EXPECT_FALSE (schemaObjects (db).contains ("online_covers"));
         EXPECT_TRUE (db.exec ("DROP TABLE excluded_songs"));
@@ -155,6 +163,32 @@ TEST (Database, FailedMigrationKeepsThePreviousVersionAndRetriesNextTime)
     Database retried (file);
     EXPECT_EQ (retried.userVersion(), 3);
     EXPECT_EQ (scalar (retried, "SELECT count(*) FROM waveforms"), 0);
+}
+
+TEST (Database, WhyOpeningFailedIsLoggedOnceAndThePathOnlyAtDebugLevel)
+{
+    test::TempFolder temp;
+    const auto folder = temp.file ("private name.db");
+    folder.createDirectory();
+
+    for (const auto level : { LogLevel::info, LogLevel::debug })
+    {
+        test::LogCapture log (level);
+        Database db (folder);
+        ASSERT_FALSE (db.isOpen());
+        ASSERT_TRUE (db.openError().isNotEmpty());
+
+        // Nothing done on the closed connection adds to the one line that says why.
+        Statement (db, "SELECT 1").step();
+        db.exec ("CREATE TABLE t (x)");
+
+        const auto written = log.lines();
+        const auto errors = log.linesAt ("error", "database");
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].endsWith ("Couldn't open the library database: " + db.openError())) << errors[0];
+        EXPECT_EQ (written.size(), level == LogLevel::debug ? 2 : 1);
+        EXPECT_EQ (written.joinIntoString ("\n").contains (folder.getFullPathName()), level == LogLevel::debug);
+    }
 }
 
 TEST (Database, DeletingSongsAndFoldersCascades)
@@ -346,6 +380,87 @@ TEST (Statement, BindsAndReadsEveryTypeAndIsReusable)
     Statement broken (db, "SELECT * FROM no_such_table");
     EXPECT_TRUE (broken.isEmpty());
     EXPECT_FALSE (broken.step());
+}
+TEST (Statement, FailuresAreLoggedWithTheStatementAndBrokenConstraintsOnlyAtDebugLevel)
+{
+    test::TempFolder temp;
+    Database db (temp.file ("library.db"));
+    ASSERT_TRUE (db.exec ("INSERT INTO settings (key, value) VALUES ('taken', '1')"));
+
+    enum class Via { prepare, step, exec };
+    struct Case
+    {
+        Via via;
+        const char* sql;
+        const char* level;
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        { Via::prepare, "SELECT anything FROM no_such_table",
+          "warning", "Statement failed (no such table: no_such_table): SELECT anything FROM no_such_table" },
+        { Via::exec, "DROP TABLE no_such_table",
+          "warning", "Statement failed (no such table: no_such_table): DROP TABLE no_such_table" },
+        { Via::step, "INSERT INTO settings (key, value) VALUES ('taken', '2')",
+          "debug", "Statement failed (UNIQUE constraint failed: settings.key): INSERT INTO settings (key, value) VALUES ('taken', '2')" },
+        { Via::exec, "INSERT INTO settings (key, value) VALUES ('taken', '3')",
+          "debug", "Statement failed (UNIQUE constraint failed: settings.key): INSERT INTO settings (key, value) VALUES ('taken', '3')" },
+        { Via::step, "SELECT abs(-9223372036854775807 - 1)",
+          "warning", "Statement failed (integer overflow): SELECT abs(-9223372036854775807 - 1)" },
+        // Long statements are named by their first words, on one line.
+        { Via::prepare, "SELECT id,\n       title\nFROM   songs\nWHERE  no_such_column = 1 AND title = 'x' ORDER BY id",
+          "warning", "Statement failed (no such column: no_such_column): SELECT id, title FROM songs WHERE no_such_column = 1 AND ..." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sql);
+        test::LogCapture log (LogLevel::debug);
+
+        if (c.via == Via::exec)
+            EXPECT_FALSE (db.exec (c.sql));
+        else
+            EXPECT_FALSE (Statement (db, c.sql).run());
+
+        const auto written = log.lines();
+        ASSERT_EQ (written.size(), 1);
+        EXPECT_EQ (log.linesAt (c.level, "database"), written);
+        EXPECT_TRUE (written[0].endsWith (c.logged)) << written[0];
+    }
+}
+
+TEST (Statement, RowsRunningOutAndTransactionsThatEndAsPlannedLogNothing)
+{
+    test::TempFolder temp;
+    Database db (temp.file ("library.db"));
+    test::LogCapture log (LogLevel::debug);
+
+    Statement rows (db, "SELECT key FROM settings");
+    while (rows.step()) {}
+    EXPECT_TRUE (Statement (db, "DELETE FROM settings WHERE key = 'absent'").run());
+
+    {
+        Transaction neverBegun (db);
+    }
+    {
+        Transaction committed (db);
+        ASSERT_TRUE (committed.begin());
+        ASSERT_TRUE (committed.commit());
+    }
+    {
+        Transaction abandoned (db);
+        ASSERT_TRUE (abandoned.begin());
+        ASSERT_TRUE (db.exec ("INSERT INTO settings (key, value) VALUES ('dropped', '1')"));
+    }
+    {
+        // Committed by hand, as the scanner does between batches.
+        Transaction byHand (db);
+        ASSERT_TRUE (db.exec ("BEGIN IMMEDIATE"));
+        ASSERT_TRUE (db.exec ("COMMIT"));
+    }
+
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM settings WHERE key = 'dropped'"), 0);
+    EXPECT_EQ (log.lines(), juce::StringArray());
 }
 } // namespace
 } // namespace zelvo

@@ -5,6 +5,7 @@
 #include "metadata/ArtworkLoading.h"
 #include "metadata/FileTimes.h"
 #include "metadata/Tags.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,29 @@ TEST_F (ArtworkCacheTest, CoversAreScaledToTheSizeAskedForAndKeptOnDisk)
     const auto kept = fetch (cache, 6, smallSong, Size::small);
     EXPECT_EQ (kept.getWidth(), 100);
     EXPECT_EQ (kept.getHeight(), 80);
+}
+
+TEST_F (ArtworkCacheTest, ACoverThatCannotBeKeptOnDiskIsStillShownAndTheFailureLogged)
+{
+    const auto file = song ("album");
+    test::writeImage (music ("album/cover.jpg"), 1200, 900, red);
+    artwork().replaceWithText ("a file where the artwork folder should be");
+
+    test::LogCapture log (LogLevel::debug);
+    ArtworkCache cache (artwork());
+    EXPECT_TRUE (test::centreIs (fetch (cache, 5, file, Size::large), red));
+    EXPECT_TRUE (test::centreIs (fetch (cache, 5, file, Size::small), red));
+
+    juce::StringArray failures;
+    for (const auto& line : log.lines())
+        if (line.contains ("[artwork] Couldn't keep a cover in the artwork cache: "))
+            failures.add (line);
+
+    // Every cover would fail alike, so after the run's first warning the
+    // same failure is only noted at debug level.
+    ASSERT_EQ (failures.size(), 2);
+    EXPECT_TRUE (failures[1].contains (" debug [artwork] ")) << failures[1];
+    EXPECT_FALSE (failures.joinIntoString ("\n").contains (artwork().getFullPathName()));
 }
 
 TEST_F (ArtworkCacheTest, TwoRequestsBeforeTheAnswerQueueOneJob)

@@ -3,6 +3,7 @@
 
 #include "playback/AudioEngine.h"
 #include "support/AlsaCapture.h"
+#include "support/LogCapture.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
@@ -28,7 +29,8 @@ struct Playback
         : capture (extraDevices)
     {
         engine->onFinished = [this] { ++finishedCount; };
-        engine->openDevice (state);
+        EXPECT_EQ (engine->openDevice (state), juce::String());
+        EXPECT_EQ (engine->deviceError(), juce::String());
     }
 
     /** Loads the song from its start, plays it and lets it play a while. */
@@ -533,6 +535,46 @@ TEST_F (AudioEngineTest, WithoutADeviceSongsStillLoadAndReport)
         EXPECT_EQ (engine.length(), 0.0);
         engine.play();
         EXPECT_FALSE (engine.isPlaying());
+    }
+}
+TEST_F (AudioEngineTest, ADeviceThatCannotBeOpenedIsToldAndLogged)
+{
+    test::LogCapture log;
+    auto home = AlsaCapture::withoutDevices();
+    AudioEngine engine;
+
+    const auto error = engine.openDevice ({});
+    EXPECT_TRUE (error.isNotEmpty());
+    EXPECT_EQ (engine.deviceError(), error);
+
+    const auto warnings = log.linesAt ("warning", "audio");
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].endsWith ("Couldn't open the audio device: " + error.replace ("\n", "\\n"))) << warnings[0];
+}
+
+TEST_F (AudioEngineTest, ASongThatDoesNotDecodeIsLoggedWithItsPathOnlyAtDebugLevel)
+{
+    const auto notMusic = songs.file ("private name.wav");
+    notMusic.replaceWithText ("not audio");
+    const auto empty = songs.file ("empty.wav");
+    ASSERT_TRUE (test::writeWavFile (empty, juce::AudioBuffer<float> (2, 0), 44100.0));
+
+    for (const auto level : { LogLevel::info, LogLevel::debug })
+    {
+        test::LogCapture log (level);
+        auto home = AlsaCapture::withoutDevices();
+        AudioEngine engine;
+        EXPECT_FALSE (engine.load (notMusic, 0.0));
+        EXPECT_FALSE (engine.load (empty, 0.0));
+
+        const auto told = log.linesAt ("info", "playback");
+        ASSERT_EQ (told.size(), 2);
+        EXPECT_TRUE (told[0].endsWith ("Couldn't play a file (.wav): no decoder could open it")) << told[0];
+        EXPECT_TRUE (told[1].endsWith ("Couldn't play a file (.wav): it holds no audio")) << told[1];
+
+        const auto mentions = log.lines().joinIntoString ("\n");
+        EXPECT_EQ (mentions.contains (notMusic.getFullPathName()), level == LogLevel::debug);
+        EXPECT_EQ (mentions.contains (empty.getFullPathName()), level == LogLevel::debug);
     }
 }
 } // namespace

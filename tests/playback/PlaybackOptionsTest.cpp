@@ -49,8 +49,8 @@ TEST (PlaybackOptions, RestoresStoredChoicesWithinTheirLimits)
         PlayQueue queue;
         PlaybackOptions (settings, engine, queue).restore();
 
-        EXPECT_FLOAT_EQ (engine.getGain(), c.expectedGain);
-        EXPECT_DOUBLE_EQ (engine.speedProcessor().getSpeed(), c.expectedRate);
+        EXPECT_FLOAT_EQ (engine.gain(), c.expectedGain);
+        EXPECT_DOUBLE_EQ (engine.speedProcessor().speed(), c.expectedRate);
         EXPECT_EQ (queue.repeatMode(), c.expectedRepeat);
         EXPECT_TRUE (engine.isMuted());
         EXPECT_FLOAT_EQ (engine.equaliser().gain (2), 3.0f);
@@ -83,7 +83,7 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
     EXPECT_TRUE (nextEngine.isMuted());
     EXPECT_FALSE (nextEngine.speedProcessor().isKeylockOn());
     EXPECT_FLOAT_EQ (nextEngine.equaliser().gain (0), 4.5f);
-    EXPECT_DOUBLE_EQ (nextEngine.speedProcessor().getSpeed(), 0.75);
+    EXPECT_DOUBLE_EQ (nextEngine.speedProcessor().speed(), 0.75);
 }
 } // namespace
 } // namespace zelvo

@@ -35,7 +35,7 @@ struct Rig
     /** Renders about `seconds` of device audio in blocks; returns the left channel. */
     std::vector<float> play (double seconds)
     {
-        return playFrames ((int) std::lround (seconds * speed.getDeviceSampleRate()));
+        return playFrames ((int) std::lround (seconds * speed.deviceSampleRate()));
     }
 
     std::vector<float> playFrames (int frames)
@@ -53,7 +53,7 @@ struct Rig
         return left;
     }
 
-    double playheadSeconds() const { return speed.playhead() / speed.getFileSampleRate(); }
+    double playheadSeconds() const { return speed.playhead() / speed.fileSampleRate(); }
 
     juce::AudioBuffer<float> song;
     juce::MemoryAudioSource source;
