@@ -3,8 +3,10 @@
 #include "library/Database.h"
 #include "library/Statement.h"
 #include "support/LogCapture.h"
+#include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
+
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -50,10 +52,11 @@ protected:
 
     juce::int64 addSong (const juce::File& file, juce::int64 fileMtime = 1000)
     {
-        Statement insert (db, "INSERT INTO songs (path, title, file_mtime, added_at) VALUES (?, 't', ?, 1)");
-        insert.bind (1, file.getFullPathName()).bind (2, fileMtime);
-        EXPECT_TRUE (insert.run());
-        return db.lastInsertRowId();
+        test::SongRow row (file.getFullPathName());
+        row.fileMtime = fileMtime;
+        const auto id = test::insertSong (db, row);
+        EXPECT_NE (id, 0);
+        return id;
     }
 
     void addAnalysis (juce::int64 songId, double bpm, juce::int64 analysedMtime, int version)

@@ -1,8 +1,10 @@
 #include "library/Database.h"
 #include "library/Statement.h"
 #include "playback/Waveform.h"
+#include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
+
 
 #include <gtest/gtest.h>
 
@@ -32,10 +34,11 @@ bool allEqual (const std::vector<juce::uint8>& bytes, int value)
 
 juce::int64 addSong (Database& db, const juce::String& path, juce::int64 fileMtime)
 {
-    Statement insert (db, "INSERT INTO songs (path, title, file_mtime, added_at) VALUES (?, 't', ?, 1)");
-    insert.bind (1, path).bind (2, fileMtime);
-    EXPECT_TRUE (insert.run());
-    return db.lastInsertRowId();
+    test::SongRow row (path);
+    row.fileMtime = fileMtime;
+    const auto id = test::insertSong (db, row);
+    EXPECT_NE (id, 0);
+    return id;
 }
 
 class WaveformTest : public ::testing::Test
