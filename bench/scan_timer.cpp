@@ -13,7 +13,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace
@@ -76,13 +79,15 @@ int generate (const juce::File& seeds, const juce::File& library, int count)
 int modify (const juce::File& library, int percent)
 {
     std::vector<juce::File> files;
+    WalkProblems problems;
     walkFiles (library, [&] (const WalkedFile& file, const FolderFiles&)
                {
                    const juce::File f (juce::String::fromUTF8 (file.path.c_str()));
                    if (isSupportedAudioFile (f))
                        files.push_back (f);
                    return true;
-               });
+               },
+               problems);
 
     const int step = juce::jmax (1, 100 / juce::jmax (1, percent));
     int changed = 0;
@@ -117,15 +122,37 @@ int scan (const juce::File& databaseFile, const juce::File& library)
         finished = finished || report.finished;
     };
 
+    // What the user meets meanwhile: a favourite marked every 20 ms through a
+    // connection of its own, as the interface does, timed from start to stored.
+    std::atomic<bool> scanning { true };
+    double longestFavouriteMs = 0.0;
+    int favourites = 0;
+    std::thread user ([&]
+    {
+        Database own (databaseFile);
+        while (scanning.load())
+        {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            Statement (own, "UPDATE songs SET is_favourite = 1 - is_favourite WHERE id = (SELECT MIN(id) FROM songs)").run();
+            longestFavouriteMs = std::max (longestFavouriteMs, juce::Time::getMillisecondCounterHiRes() - before);
+            ++favourites;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+    });
+
     const auto start = juce::Time::getMillisecondCounterHiRes();
     scanner.requestScan();
     while (! finished)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    scanning.store (false);
+    user.join();
 
     const auto p = scanner.progress();
-    std::printf ("{\"seconds\": %.4f, \"found\": %d, \"added\": %d, \"updated\": %d, \"removed\": %d, \"reports\": %d}\n",
-                 seconds, p.found, p.added, p.updated, p.removed, reports);
+    std::printf ("{\"seconds\": %.4f, \"found\": %d, \"added\": %d, \"updated\": %d, \"removed\": %d, \"reports\": %d, "
+                 "\"longest_write_lock_ms\": %.1f, \"favourites\": %d, \"longest_favourite_wait_ms\": %.1f}\n",
+                 seconds, p.found, p.added, p.updated, p.removed, reports, p.longestWriteLockMs, favourites,
+                 longestFavouriteMs);
     return 0;
 }
 } // namespace

@@ -157,12 +157,14 @@ def main():
         run([TOOL, "generate", seeds, library, str(SONGS)])
 
         # ZELVO: first scans into fresh databases, then rescans of the last one.
-        firsts = []
+        firsts, locks, waits = [], [], []
         for i in range(FIRST_RUNS):
             database = os.path.join(work, f"zelvo-{i}.db")
             result = zelvo_scan(database, library)
             assert result["added"] == SONGS, result
             firsts.append(result["seconds"])
+            locks.append(result["longest_write_lock_ms"])
+            waits.append(result["longest_favourite_wait_ms"])
         rescans = []
         for _ in range(RESCAN_RUNS):
             result = zelvo_scan(database, library)
@@ -207,6 +209,8 @@ def main():
             print(f"{name:34}{ours:9.3f}s{theirs:9.3f}s{ours / theirs:12.2f}")
         print(f"ratio ZELVO/mpd: first scan {first / mpd_first:.2f} (goal <= 0.50), "
               f"unchanged rescan {rescan / mpd_rescan:.2f} (goal <= 1.50)")
+        print(f"ZELVO's first scans: longest write lock {max(locks):.1f} ms (goal <= 100), "
+              f"longest wait of a favourite written meanwhile {max(waits):.1f} ms (goal <= 200)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

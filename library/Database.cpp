@@ -29,7 +29,7 @@ Database::Database (const juce::File& file)
     }
 
     connection = opened;
-    sqlite3_busy_timeout (connection, 10000);
+    sqlite3_busy_timeout (connection, busyTimeoutMs);
 
     // sqlite3_open_v2 succeeds lazily; a file that is not a database (or a
     // folder in its place) only shows up at the first real read.
@@ -86,6 +86,20 @@ int Database::run (const juce::String& sql, juce::String& message)
         message = juce::String::fromUTF8 (text != nullptr ? text : sqlite3_errstr (rc));
     sqlite3_free (text);
     return rc;
+}
+
+bool Database::lastFailureWasBusy() const
+{
+    if (connection == nullptr)
+        return false;
+    const auto code = sqlite3_errcode (connection);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+void Database::setBusyTimeout (int milliseconds)
+{
+    if (connection != nullptr)
+        sqlite3_busy_timeout (connection, milliseconds);
 }
 
 juce::int64 Database::lastInsertRowId() const

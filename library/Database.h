@@ -14,6 +14,8 @@ class Database
 {
 public:
     static constexpr int schemaVersion = 3;
+    /** How long a statement waits, by default, for another connection's write lock. */
+    static constexpr int busyTimeoutMs = 10000;
 
     explicit Database (const juce::File& file);
     ~Database();
@@ -32,6 +34,13 @@ public:
 
     /** The value of PRAGMA user_version, 0 without a connection. */
     int userVersion();
+
+    /** True when the last failed call on this connection met another
+        connection's write lock: worth trying again later. */
+    bool lastFailureWasBusy() const;
+
+    /** How long a statement waits for another connection's write lock before it fails. */
+    void setBusyTimeout (int milliseconds);
 
     /** Why opening failed, empty when it did not. */
     const juce::String& openError() const noexcept { return error; }

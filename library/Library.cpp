@@ -44,8 +44,10 @@ void sortByName (std::vector<Entry>& entries, Name name)
 }
 } // namespace
 
-Library::Library (const juce::File& databaseFile) : db (databaseFile), songRows (db)
+Library::Library (const juce::File& databaseFile) : db (databaseFile), songRows (db), writes (db)
 {
+    // What was kept while the database was busy is now there for the pages to read.
+    writes.onStored = [this] { sendChangeMessage(); };
     reload();
 }
 
@@ -411,7 +413,7 @@ bool Library::clearExcluded()
 void Library::setFavourite (juce::int64 id, bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    songRows.setFavourite (id, on);
+    writes.run ("a favourite mark", [this, id, on] { return songRows.setFavourite (id, on); });
 
     if (auto* s = findSong (id))
         s->isFavourite = on;
@@ -422,16 +424,16 @@ void Library::setFavourite (juce::int64 id, bool on)
 void Library::setFavouriteArtist (const juce::String& name, bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    writes.run ("a favourite artist", [this, name, on]
+    {
+        return on ? Statement (db, "INSERT OR IGNORE INTO favourite_artists (name) VALUES (?)").bind (1, name).run()
+                  : Statement (db, "DELETE FROM favourite_artists WHERE name = ?").bind (1, name).run();
+    });
+
     if (on)
-    {
-        Statement (db, "INSERT OR IGNORE INTO favourite_artists (name) VALUES (?)").bind (1, name).run();
         favouriteArtists.insert (name.toLowerCase());
-    }
     else
-    {
-        Statement (db, "DELETE FROM favourite_artists WHERE name = ?").bind (1, name).run();
         favouriteArtists.erase (name.toLowerCase());
-    }
 
     sendChangeMessage();
 }
@@ -440,7 +442,7 @@ void Library::recordPlay (juce::int64 id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto now = nowMs();
-    songRows.recordPlay (id, now);
+    writes.run ("a play", [this, id, now] { return songRows.recordPlay (id, now); });
 
     if (auto* s = findSong (id))
     {
@@ -452,7 +454,7 @@ void Library::recordPlay (juce::int64 id)
 void Library::recordSkip (juce::int64 id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    songRows.recordSkip (id);
+    writes.run ("a skip", [this, id] { return songRows.recordSkip (id); });
 
     if (auto* s = findSong (id))
         ++s->skipCount;

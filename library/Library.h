@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Database.h"
+#include "library/RetryingWrites.h"
 #include "library/SearchIndex.h"
 #include "library/Song.h"
 #include "library/SongSort.h"
@@ -127,10 +128,13 @@ private:
     void reindex();
     std::vector<Song> songsWithIds (const std::vector<juce::int64>& ids) const;
     std::vector<juce::int64> playlistSongIds (juce::int64 id);
+    bool storePlaylistSongs (juce::int64 id, const std::vector<juce::int64>& songIds);
+    void editPlaylistSongs (juce::int64 id, std::function<void (std::vector<juce::int64>&)> edit);
     const SearchIndex& currentSearchIndex() const;
 
     Database db;
     SongsTable songRows;
+    RetryingWrites writes; // after what its writes use, so it goes first
     std::vector<Song> songs;
     std::unordered_map<juce::int64, size_t> indexById;
     std::set<juce::String> favouriteArtists; // lower case

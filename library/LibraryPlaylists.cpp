@@ -54,14 +54,20 @@ juce::int64 Library::createPlaylist (const juce::String& name)
 void Library::renamePlaylist (juce::int64 id, const juce::String& name)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Statement (db, "UPDATE playlists SET name = ? WHERE id = ?").bind (1, name).bind (2, id).run();
+    writes.run ("a playlist's name", [this, id, name]
+    {
+        return Statement (db, "UPDATE playlists SET name = ? WHERE id = ?").bind (1, name).bind (2, id).run();
+    });
     sendChangeMessage();
 }
 
 void Library::deletePlaylist (juce::int64 id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Statement (db, "DELETE FROM playlists WHERE id = ?").bind (1, id).run();
+    writes.run ("a playlist's removal", [this, id]
+    {
+        return Statement (db, "DELETE FROM playlists WHERE id = ?").bind (1, id).run();
+    });
     sendChangeMessage();
 }
 
@@ -85,63 +91,73 @@ std::vector<Song> Library::playlistSongs (juce::int64 id)
     return songsWithIds (playlistSongIds (id));
 }
 
+bool Library::storePlaylistSongs (juce::int64 id, const std::vector<juce::int64>& songIds)
+{
+    Transaction transaction (db);
+    if (! transaction.begin())
+        return false;
+
+    if (! Statement (db, "DELETE FROM playlist_songs WHERE playlist_id = ?").bind (1, id).run())
+        return false;
+
+    Statement insert (db, "INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES (?, ?, ?)");
+    for (size_t position = 0; position < songIds.size(); ++position)
+    {
+        insert.reset();
+        if (! insert.bind (1, id).bind (2, songIds[position]).bind (3, (juce::int64) position).run())
+            return false;
+    }
+
+    return transaction.commit();
+}
+
+void Library::editPlaylistSongs (juce::int64 id, std::function<void (std::vector<juce::int64>&)> edit)
+{
+    // The list is read when the edit is stored, so that an edit kept while the
+    // database was busy is not undone by one made after it.
+    writes.run ("a playlist's songs", [this, id, edit = std::move (edit)]
+    {
+        auto ids = playlistSongIds (id);
+        edit (ids);
+        return storePlaylistSongs (id, ids);
+    });
+    sendChangeMessage();
+}
+
 void Library::setPlaylistSongs (juce::int64 id, const std::vector<juce::int64>& songIds)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    [&]
-    {
-        Transaction transaction (db);
-        if (! transaction.begin())
-            return;
-
-        if (! Statement (db, "DELETE FROM playlist_songs WHERE playlist_id = ?").bind (1, id).run())
-            return;
-
-        Statement insert (db, "INSERT INTO playlist_songs (playlist_id, song_id, position) VALUES (?, ?, ?)");
-        for (size_t position = 0; position < songIds.size(); ++position)
-        {
-            insert.reset();
-            if (! insert.bind (1, id).bind (2, songIds[position]).bind (3, (juce::int64) position).run())
-                return;
-        }
-
-        transaction.commit();
-    }();
-
-    sendChangeMessage();
+    editPlaylistSongs (id, [songIds] (std::vector<juce::int64>& ids) { ids = songIds; });
 }
 
 void Library::addToPlaylist (juce::int64 id, const std::vector<juce::int64>& songIds)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto ids = playlistSongIds (id);
-    ids.insert (ids.end(), songIds.begin(), songIds.end());
-    setPlaylistSongs (id, ids);
+    editPlaylistSongs (id, [songIds] (std::vector<juce::int64>& ids) { ids.insert (ids.end(), songIds.begin(), songIds.end()); });
 }
 
 void Library::removeFromPlaylist (juce::int64 id, int index)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto ids = playlistSongIds (id);
-    if (index < 0 || (size_t) index >= ids.size())
-        return;
-
-    ids.erase (ids.begin() + index);
-    setPlaylistSongs (id, ids);
+    editPlaylistSongs (id, [index] (std::vector<juce::int64>& ids)
+    {
+        if (index >= 0 && (size_t) index < ids.size())
+            ids.erase (ids.begin() + index);
+    });
 }
 
 void Library::movePlaylistEntry (juce::int64 id, int from, int to)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto ids = playlistSongIds (id);
-    if (from < 0 || (size_t) from >= ids.size())
-        return;
+    editPlaylistSongs (id, [from, to] (std::vector<juce::int64>& ids)
+    {
+        if (from < 0 || (size_t) from >= ids.size())
+            return;
 
-    const auto moved = ids[(size_t) from];
-    ids.erase (ids.begin() + from);
-    const auto target = std::clamp (to, 0, (int) ids.size());
-    ids.insert (ids.begin() + target, moved);
-    setPlaylistSongs (id, ids);
+        const auto moved = ids[(size_t) from];
+        ids.erase (ids.begin() + from);
+        ids.insert (ids.begin() + std::clamp (to, 0, (int) ids.size()), moved);
+    });
 }
 
 bool Library::exportM3U (juce::int64 id, const juce::File& file)

@@ -1,9 +1,11 @@
 #include "metadata/FileWalk.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,30 +30,72 @@ juce::int64 milliseconds (const struct timespec& time)
     return (juce::int64) time.tv_sec * 1000 + (juce::int64) time.tv_nsec / 1000000;
 }
 
+bool isValidUtf8 (const std::string& name)
+{
+    return juce::CharPointer_UTF8::isValidString (name.data(), (int) name.size());
+}
+
+std::string childPath (const std::string& folder, const std::string& name)
+{
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 // Reads and looks at the whole folder first and closes it before going
 // deeper, so the walk holds one folder open at a time however deep it goes.
-bool listFolder (const std::string& path, FolderIds& visited, std::vector<Entry>& entries)
+// False when the folder is not to be walked (unreadable, or seen already).
+bool listFolder (const std::string& path, FolderIds& visited, std::vector<Entry>& entries, WalkProblems& problems)
 {
     DIR* folder = ::opendir (path.c_str());
     if (folder == nullptr)
+    {
+        problems.unreadable.push_back (path);
         return false;
+    }
 
     struct stat self {};
-    if (::fstat (::dirfd (folder), &self) != 0 || ! visited.insert ({ self.st_dev, self.st_ino }).second)
+    if (::fstat (::dirfd (folder), &self) != 0)
+    {
+        problems.unreadable.push_back (path);
+        ::closedir (folder);
+        return false;
+    }
+    if (! visited.insert ({ self.st_dev, self.st_ino }).second)
     {
         ::closedir (folder);
         return false;
     }
 
-    while (const auto* item = ::readdir (folder))
+    for (;;)
     {
+        errno = 0;
+        const auto* item = ::readdir (folder);
+        if (item == nullptr)
+        {
+            // A listing cut short by an error is not the whole folder.
+            if (errno != 0)
+                problems.unreadable.push_back (path);
+            break;
+        }
+
         const std::string name (item->d_name);
         if (name == "." || name == "..")
             continue;
 
+        if (! isValidUtf8 (name))
+        {
+            problems.badNames.push_back (childPath (path, name));
+            continue;
+        }
+
         struct stat info {};
         if (::fstatat (::dirfd (folder), item->d_name, &info, 0) != 0)
-            continue; // a dangling link or a file that just went away
+        {
+            // A dangling link or a file that just went away is gone; anything
+            // else may still be there.
+            if (errno != ENOENT && errno != ELOOP)
+                problems.unreadable.push_back (childPath (path, name));
+            continue;
+        }
 
         if (S_ISDIR (info.st_mode))
             entries.push_back ({ name, true, 0, 0 });
@@ -63,10 +107,10 @@ bool listFolder (const std::string& path, FolderIds& visited, std::vector<Entry>
     return true;
 }
 
-bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& visit)
+bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& visit, WalkProblems& problems)
 {
     std::vector<Entry> entries;
-    if (! listFolder (path, visited, entries))
+    if (! listFolder (path, visited, entries, problems))
         return true;
 
     FolderFiles files;
@@ -74,7 +118,6 @@ bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& vis
         if (! entry.isFolder)
             files.names.add (juce::String::fromUTF8 (entry.name.data(), (int) entry.name.size()));
 
-    const auto prefix = path.back() == '/' ? path : path + "/";
     WalkedFile file;
     file.folder = path;
 
@@ -82,12 +125,12 @@ bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& vis
     {
         if (entry.isFolder)
         {
-            if (! walkFolder (prefix + entry.name, visited, visit))
+            if (! walkFolder (childPath (path, entry.name), visited, visit, problems))
                 return false;
             continue;
         }
 
-        file.path = prefix + entry.name;
+        file.path = childPath (path, entry.name);
         file.size = entry.size;
         file.modifiedMs = entry.modifiedMs;
         if (! visit (file, files))
@@ -97,9 +140,28 @@ bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& vis
 }
 } // namespace
 
-bool walkFiles (const juce::File& root, const Visitor& visit)
+bool walkFiles (const juce::File& root, const Visitor& visit, WalkProblems& problems)
 {
     FolderIds visited;
-    return walkFolder (root.getFullPathName().toStdString(), visited, visit);
+    return walkFolder (root.getFullPathName().toStdString(), visited, visit, problems);
+}
+
+bool isEmptyFolder (const juce::File& folder)
+{
+    DIR* listing = ::opendir (folder.getFullPathName().toRawUTF8());
+    if (listing == nullptr)
+        return false;
+
+    bool empty = true;
+    while (const auto* item = ::readdir (listing))
+    {
+        if (std::strcmp (item->d_name, ".") != 0 && std::strcmp (item->d_name, "..") != 0)
+        {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir (listing);
+    return empty;
 }
 } // namespace zelvo

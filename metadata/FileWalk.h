@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zelvo
 {
@@ -24,11 +25,28 @@ struct FolderFiles
     juce::StringArray names;
 };
 
+/** What a walk could not see. Whatever lies below an unreadable path may
+    still be there: the walk cannot tell, so it must not be taken as gone. */
+struct WalkProblems
+{
+    /** Folders that could not be listed, or only in part, and entries that
+        could not be looked at (a drive failing, no permission). */
+    std::vector<std::string> unreadable;
+    /** Files and folders whose names are not valid UTF-8, passed over. */
+    std::vector<std::string> badNames;
+};
+
 /** Visits every regular file below `root`, recursively and depth-first, in
     the order the file system lists each folder. Symbolic links are followed;
     a folder already visited (a link loop, or the same folder reached twice)
-    is not walked again, and unreadable folders are passed over. The visitor
-    returns false to stop the walk; walkFiles then returns false. */
+    is not walked again. Unreadable folders and names that are not UTF-8 are
+    passed over and noted in `problems`. The visitor returns false to stop
+    the walk; walkFiles then returns false. */
 bool walkFiles (const juce::File& root,
-                const std::function<bool (const WalkedFile& file, const FolderFiles& folder)>& visit);
+                const std::function<bool (const WalkedFile& file, const FolderFiles& folder)>& visit,
+                WalkProblems& problems);
+
+/** True when the folder can be listed and holds nothing at all: how the
+    mount point of a drive that is not mounted looks. */
+bool isEmptyFolder (const juce::File& folder);
 } // namespace zelvo

@@ -5,22 +5,40 @@
 #include "library/Transaction.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/FileWalk.h"
-#include "metadata/Tags.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zelvo
 {
 namespace
 {
-constexpr int batchSize = 250;
-
 std::string folderPrefix (const juce::String& folderPath)
 {
     auto key = LibraryScan::pathKey (folderPath.toStdString());
     if (key.empty() || key.back() != '/')
         key += '/';
     return key;
+}
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+/** A name that is not UTF-8, readable in a log line: other bytes as \xNN. */
+juce::String escapedName (const std::string& bytes)
+{
+    juce::String text;
+    for (const auto c : bytes)
+    {
+        const auto byte = (unsigned char) c;
+        if (byte < 0x80)
+            text << juce::String::charToString ((juce::juce_wchar) byte);
+        else
+            text << "\\x" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2);
+    }
+    return text;
 }
 } // namespace
 
@@ -52,23 +70,19 @@ ScanReport LibraryScan::run()
     loadExcludedPaths();
     loadFolders();
 
-    Transaction transaction (db);
-    transaction.begin();
-
     for (const auto& folder : folders)
     {
         if (shouldStop())
             break;
         scanFolder (folder);
     }
+    writePending (false);
 
     // A scan cut short has not seen every file, so it cannot tell which are gone.
     if (! shouldStop())
         removeUnseen();
 
-    if (! transaction.commit())
-        batch = {}; // nothing of it was stored
-    return std::move (batch);
+    return std::exchange (batch, {});
 }
 
 void LibraryScan::loadKnownSongs()
@@ -99,38 +113,88 @@ void LibraryScan::loadFolders()
         folders.push_back ({ query.columnInt (0), query.columnText (1) });
 }
 
+//==============================================================================
 void LibraryScan::scanFolder (const LibraryFolder& folder)
 {
     updateProgress ([&] (ScanProgress& p) { p.currentFolder = folder.path; });
 
-    const bool usable = juce::File::isAbsolutePath (folder.path) && juce::File (folder.path).isDirectory();
-    if (! usable)
+    const juce::File root (juce::File::isAbsolutePath (folder.path) ? folder.path : juce::String());
+    const bool usable = root != juce::File() && root.isDirectory();
+
+    // A disconnected drive, or the empty mount point of one that is not
+    // mounted: its songs stay until it is back.
+    if (! usable || (isEmptyFolder (root) && holdsKnownSongs (folder.path)))
     {
-        // A disconnected drive or a folder away for the moment: its songs stay.
-        keepSongsBelow (folder.path);
+        markAway (folder.path, true);
         return;
     }
 
-    walkFiles (juce::File (folder.path), [&] (const WalkedFile& file, const FolderFiles& folderFiles)
+    WalkProblems problems;
+    walkFiles (root, [&] (const WalkedFile& file, const FolderFiles& folderFiles)
                {
                    if (shouldStop())
                        return false;
                    handleFile (folder, file, folderFiles);
                    return true;
-               });
+               },
+               problems);
+    noteWalkProblems (problems, folder.path);
 }
 
-void LibraryScan::keepSongsBelow (const juce::String& folderPath)
+bool LibraryScan::holdsKnownSongs (const juce::String& folderPath) const
 {
     const auto prefix = folderPrefix (folderPath);
-    for (auto& [key, song] : knownSongs)
+    for (const auto& [key, song] : knownSongs)
         if (key.compare (0, prefix.size(), prefix) == 0)
-            song.seen = true;
+            return true;
+    return false;
 }
 
+void LibraryScan::markAway (const juce::String& path, bool isLibraryFolder)
+{
+    // The path itself may be a file that could not be looked at, or a folder.
+    const auto exact = pathKey (path.toStdString());
+    const auto prefix = folderPrefix (path);
+    int kept = 0;
+    for (auto& [key, song] : knownSongs)
+    {
+        if (key == exact || key.compare (0, prefix.size(), prefix) == 0)
+        {
+            kept += song.seen ? 0 : 1;
+            song.seen = true;
+        }
+    }
+
+    updateProgress ([&] (ScanProgress& p) { p.awayFolders.add (path); });
+
+    // Library folders are the user's own settings; the paths below them name songs.
+    if (isLibraryFolder)
+        Log::warning ("scanner", "Library folder away (not there, not mounted or not readable), its "
+                                     + juce::String (kept) + " songs kept: " + path);
+    else
+        Log::debug ("scanner", "Not readable, " + juce::String (kept) + " songs kept: " + path);
+}
+
+void LibraryScan::noteWalkProblems (const WalkProblems& problems, const juce::String& libraryFolder)
+{
+    const juce::File root (libraryFolder);
+    for (const auto& path : problems.unreadable)
+    {
+        const auto away = fromUtf8 (path);
+        markAway (away, juce::File (away) == root);
+    }
+
+    for (const auto& name : problems.badNames)
+        Log::debug ("scanner", "Skipped, name not valid UTF-8: " + escapedName (name));
+
+    if (! problems.badNames.empty())
+        updateProgress ([&] (ScanProgress& p) { p.badNames += (int) problems.badNames.size(); });
+}
+
+//==============================================================================
 void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles)
 {
-    if (! isSupportedAudioFile (juce::File (juce::String::fromUTF8 (file.path.data(), (int) file.path.size()))))
+    if (! isSupportedAudioFile (juce::File (fromUtf8 (file.path))))
         return;
 
     const auto key = pathKey (file.path);
@@ -146,27 +210,17 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
         if (known->second.fileMtime == file.modifiedMs && known->second.fileSize == file.size)
             checkFolderImage (known->second, file, folderFiles);
         else
-            readAndStore (folder, file, folderFiles, true);
+            readFile (folder, file, folderFiles, true);
     }
     else
     {
-        readAndStore (folder, file, folderFiles, false);
+        readFile (folder, file, folderFiles, false);
     }
 
     updateProgress ([] (ScanProgress& p) { ++p.processed; });
 
-    if (pendingWrites >= batchSize)
-        commitBatch();
-}
-
-void LibraryScan::commitBatch()
-{
-    const bool stored = db.exec ("COMMIT");
-    db.exec ("BEGIN IMMEDIATE");
-    pendingWrites = 0;
-    auto report = std::exchange (batch, {});
-    if (stored)
-        onBatchCommitted (std::move (report));
+    if ((int) pending.size() >= batchSize)
+        writePending (true);
 }
 
 void LibraryScan::checkFolderImage (KnownSong& song, const WalkedFile& file, const FolderFiles& folderFiles)
@@ -178,22 +232,22 @@ void LibraryScan::checkFolderImage (KnownSong& song, const WalkedFile& file, con
     if (wanted == song.artwork)
         return;
 
-    if (songRows.setArtworkSource (song.id, wanted))
-    {
-        song.artwork = wanted;
-        batch.written.push_back (song.id);
-        ++pendingWrites;
-    }
+    PendingWrite write;
+    write.known = true;
+    write.id = song.id;
+    write.facts.artwork = wanted;
+    pending.push_back (std::move (write));
+    song.artwork = wanted;
 }
 
-void LibraryScan::readAndStore (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles,
-                                bool known)
+void LibraryScan::readFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles,
+                            bool known)
 {
-    const auto path = juce::String::fromUTF8 (file.path.data(), (int) file.path.size());
+    const auto path = fromUtf8 (file.path);
     const juce::File songFile (path);
 
-    SongTags tags;
-    if (! readTags (songFile, tags))
+    PendingWrite write;
+    if (! readTags (songFile, write.tags))
     {
         // Not music after all, or unreadable: a known song keeps its row.
         Log::debug ("scanner", "Tags could not be read: " + path);
@@ -201,23 +255,19 @@ void LibraryScan::readAndStore (const LibraryFolder& folder, const WalkedFile& f
         return;
     }
 
-    if (tags.title.isEmpty())
-        tags.title = songFile.getFileNameWithoutExtension();
+    if (write.tags.title.isEmpty())
+        write.tags.title = songFile.getFileNameWithoutExtension();
 
-    SongsTable::FileFacts facts;
-    facts.path = path;
-    facts.fileSize = file.size;
-    facts.fileMtime = file.modifiedMs;
-    facts.artwork = tags.hasPicture ? ArtworkSource::embedded
-                                    : (folderHasImage (file, folderFiles) ? ArtworkSource::folderImage : ArtworkSource::none);
-
-    const auto id = songRows.storeScanned (facts, folder.id, tags);
-    if (id == 0)
-        return; // lost until the next scan; not counted as a change that did not happen
-
-    batch.written.push_back (id);
-    ++pendingWrites;
-    updateProgress ([known] (ScanProgress& p) { ++(known ? p.updated : p.added); });
+    write.tagsRead = true;
+    write.known = known;
+    write.folderId = folder.id;
+    write.facts.path = path;
+    write.facts.fileSize = file.size;
+    write.facts.fileMtime = file.modifiedMs;
+    write.facts.artwork = write.tags.hasPicture
+                              ? ArtworkSource::embedded
+                              : (folderHasImage (file, folderFiles) ? ArtworkSource::folderImage : ArtworkSource::none);
+    pending.push_back (std::move (write));
 }
 
 bool LibraryScan::folderHasImage (const WalkedFile& file, const FolderFiles& folderFiles)
@@ -231,15 +281,95 @@ bool LibraryScan::folderHasImage (const WalkedFile& file, const FolderFiles& fol
     return hasImage;
 }
 
+//==============================================================================
+template <typename Writes>
+bool LibraryScan::inTransaction (Writes&& writes)
+{
+    Transaction transaction (db);
+    if (! transaction.begin())
+        return false;
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    writes();
+    const bool committed = transaction.commit();
+    const auto held = juce::Time::getMillisecondCounterHiRes() - start;
+    updateProgress ([held] (ScanProgress& p) { p.longestWriteLockMs = std::max (p.longestWriteLockMs, held); });
+    return committed;
+}
+
+void LibraryScan::writePending (bool report)
+{
+    if (pending.empty())
+        return;
+
+    ScanReport written;
+    int added = 0, updated = 0;
+    const bool committed = inTransaction ([&]
+    {
+        for (auto& write : pending)
+        {
+            if (! applyWrite (write))
+                continue; // lost until the next scan; not counted as a change that did not happen
+
+            written.written.push_back (write.id);
+            if (write.tagsRead)
+                ++(write.known ? updated : added);
+        }
+    });
+    pending.clear();
+
+    if (! committed)
+    {
+        Log::warning ("scanner", "A batch of the scan could not be stored; the next scan tries again");
+        return;
+    }
+
+    updateProgress ([&] (ScanProgress& p) { p.added += added; p.updated += updated; });
+    batch.written.insert (batch.written.end(), written.written.begin(), written.written.end());
+    if (report)
+        reportBatch();
+}
+
+bool LibraryScan::applyWrite (PendingWrite& write)
+{
+    if (! write.tagsRead)
+        return songRows.setArtworkSource (write.id, write.facts.artwork);
+
+    write.id = songRows.storeScanned (write.facts, write.folderId, write.tags);
+    return write.id != 0;
+}
+
+void LibraryScan::reportBatch()
+{
+    // The very last commit is reported by the scanner itself, as the end of the scan.
+    if (onBatchCommitted != nullptr && (! batch.written.empty() || ! batch.removed.empty()))
+        onBatchCommitted (std::exchange (batch, {}));
+}
+
 void LibraryScan::removeUnseen()
 {
+    std::vector<juce::int64> gone;
     for (const auto& [key, song] : knownSongs)
+        if (! song.seen)
+            gone.push_back (song.id);
+
+    for (size_t start = 0; start < gone.size(); start += (size_t) batchSize)
     {
-        if (song.seen || ! songRows.remove (song.id))
+        const auto end = std::min (gone.size(), start + (size_t) batchSize);
+        std::vector<juce::int64> removed;
+        const bool committed = inTransaction ([&]
+        {
+            for (auto i = start; i < end; ++i)
+                if (songRows.remove (gone[i]))
+                    removed.push_back (gone[i]);
+        });
+        if (! committed)
             continue;
 
-        batch.removed.push_back (song.id);
-        updateProgress ([] (ScanProgress& p) { ++p.removed; });
+        updateProgress ([&] (ScanProgress& p) { p.removed += (int) removed.size(); });
+        batch.removed.insert (batch.removed.end(), removed.begin(), removed.end());
+        if (end < gone.size())
+            reportBatch();
     }
 }
 } // namespace zelvo

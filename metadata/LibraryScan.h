@@ -2,9 +2,9 @@
 
 #include "library/SongsTable.h"
 #include "metadata/ScanReport.h"
+#include "metadata/Tags.h"
 
 #include <functional>
-
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,10 +14,17 @@ namespace zelvo
 {
 struct FolderFiles;
 struct WalkedFile;
+struct WalkProblems;
 
 /** One pass of the library scanner over every library folder, with the
     working data that lives only as long as the pass. Runs on the scanner's
-    thread; reports through the progress record under its lock. */
+    thread; reports through the progress record under its lock.
+
+    Files are read outside any transaction; what a batch found is then
+    written in one short transaction, so that the interface's own writes
+    never wait on a slow drive. A folder that cannot be read, or a library
+    folder that is empty although songs were found there before (a drive
+    that is not mounted), is away: nothing under it is removed. */
 class LibraryScan
 {
 public:
@@ -30,6 +37,8 @@ public:
     /** The key paths are matched by: ASCII letters folded to lower case,
         exactly as the NOCASE collation of the path columns compares them. */
     static std::string pathKey (const std::string& path);
+
+    static constexpr int batchSize = 250;
 
 private:
     struct KnownSong
@@ -47,17 +56,37 @@ private:
         juce::String path;
     };
 
+    /** A write found by reading files, waiting for its batch's transaction. */
+    struct PendingWrite
+    {
+        bool tagsRead = false; // else only the artwork source of a known song changes
+        bool known = false;
+        juce::int64 id = 0;    // known songs
+        juce::int64 folderId = 0;
+        SongsTable::FileFacts facts;
+        SongTags tags;
+    };
+
     void loadKnownSongs();
     void loadExcludedPaths();
     void loadFolders();
     void scanFolder (const LibraryFolder& folder);
-    void keepSongsBelow (const juce::String& folderPath);
+    bool holdsKnownSongs (const juce::String& folderPath) const;
+    void markAway (const juce::String& path, bool isLibraryFolder);
+    void noteWalkProblems (const WalkProblems& problems, const juce::String& libraryFolder);
     void handleFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles);
     void checkFolderImage (KnownSong& song, const WalkedFile& file, const FolderFiles& folderFiles);
-    void readAndStore (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles, bool known);
-    void commitBatch();
+    void readFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles, bool known);
     bool folderHasImage (const WalkedFile& file, const FolderFiles& folderFiles);
+    /** Stores what the batch found; with report, tells the message thread at once. */
+    void writePending (bool report);
+    bool applyWrite (PendingWrite& write);
+    void reportBatch();
     void removeUnseen();
+
+    /** Runs the writes in one immediate transaction and notes how long it held the write lock. */
+    template <typename Writes>
+    bool inTransaction (Writes&& writes);
 
     template <typename Change>
     void updateProgress (Change&& change)
@@ -76,8 +105,8 @@ private:
     std::unordered_set<std::string> excludedPaths;
     std::vector<LibraryFolder> folders;
     std::unordered_map<std::string, bool> folderImages; // folder key -> holds a cover image
-    int pendingWrites = 0;
-    ScanReport batch; // what the open transaction has changed
+    std::vector<PendingWrite> pending;
+    ScanReport batch; // what has been committed since the last report
 
     SongsTable songRows;
 };

@@ -69,10 +69,17 @@ void LibraryScanner::logSummary() const
     const auto p = progress();
     Log::info ("scanner", juce::String (threadShouldExit() ? "Scan stopped: " : "Scan finished: ")
                               + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
-                              + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed");
+                              + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed, "
+                              + "longest write " + juce::String (p.longestWriteLockMs, 1) + " ms");
     if (p.unreadable > 0)
         Log::warning ("scanner", juce::String (p.unreadable) + (p.unreadable == 1 ? " file" : " files")
                                      + " could not be read as music (the debug log names them)");
+    if (p.badNames > 0)
+        Log::warning ("scanner", juce::String (p.badNames) + (p.badNames == 1 ? " file" : " files")
+                                     + " skipped: names not valid UTF-8 (the debug log names them)");
+    if (! p.awayFolders.isEmpty())
+        Log::warning ("scanner", juce::String (p.awayFolders.size()) + (p.awayFolders.size() == 1 ? " folder" : " folders")
+                                     + " could not be read; the songs in them were kept");
 }
 
 void LibraryScanner::commit (ScanReport report)

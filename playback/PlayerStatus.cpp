@@ -35,6 +35,8 @@ void PlayerStatus::showScanFinished (size_t songsInLibrary, const ScanProgress& 
         text << ", " << progress.added << " added";
     if (progress.removed > 0)
         text << ", " << progress.removed << " removed";
+    if (const auto away = progress.awayFolders.size(); away > 0)
+        text << ", " << away << (away == 1 ? " folder" : " folders") << " unavailable";
     set (text);
 }
 

@@ -397,6 +397,42 @@ TEST_F (LibraryWrites, FavouritesAndPlayStatistics)
     EXPECT_EQ (Library::idsOf (lib.recentlyPlayed (10)), (std::vector<juce::int64> { a, a }));
 }
 
+// Another connection holding the write lock longer than the busy time-out
+// (the scanner on a slow drive, another program) must not cost the user a
+// favourite, a play or a playlist edit: they are kept and stored in order.
+TEST_F (LibraryWrites, WritesThatMeetABusyDatabaseAreStoredLaterInOrder)
+{
+    const auto song = add (SongRow (musicPath ("a.mp3")));
+    const auto other = add (SongRow (musicPath ("b.mp3")));
+    auto& lib = open();
+    const auto playlist = lib.createPlaylist ("Mix");
+    lib.database().setBusyTimeout (20);
+
+    ASSERT_TRUE (seed().exec ("BEGIN IMMEDIATE"));
+    lib.setFavourite (song, true);
+    lib.recordPlay (song);
+    lib.addToPlaylist (playlist, { song });
+    lib.addToPlaylist (playlist, { other });
+    lib.movePlaylistEntry (playlist, 1, 0);
+    lib.setFavourite (song, false); // the last word on the mark
+    lib.setFavourite (other, true);
+    EXPECT_TRUE (lib.songById (other)->isFavourite); // shown at once
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM play_history"), 0);
+    ASSERT_TRUE (seed().exec ("COMMIT"));
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (other)) != 1
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (song)), 0);
+    EXPECT_EQ (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (other)), 1);
+    EXPECT_EQ (scalar ("SELECT play_count FROM songs WHERE id = " + juce::String (song)), 1);
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM play_history"), 1);
+    EXPECT_EQ (Library::idsOf (lib.playlistSongs (playlist)), (std::vector<juce::int64> { other, song }));
+    EXPECT_GE (changes->delivered(), 1); // the pages hear that the stored state changed
+}
+
 TEST_F (LibraryWrites, TagAndCoverUpdatesKeepTheArtworkStateRight)
 {
     struct Case { int stored; bool filePicture; int expected; };

@@ -4,10 +4,12 @@
 #include "library/Database.h"
 #include "library/Statement.h"
 #include "metadata/FileTimes.h"
+#include "metadata/LibraryScan.h"
 #include "metadata/LibraryScanner.h"
 #include "metadata/Tags.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -285,14 +287,16 @@ TEST_F (LibraryScannerTest, FolderThatIsGoneKeepsItsSongs)
     addSong ("drive/a.mp3");
     addSong ("drive/sub/b.mp3");
     const auto sibling = addSong ("drive2/c.mp3");
+    addSong ("drive2/d.mp3"); // an emptied folder would look like a drive that is not mounted
     scan();
-    ASSERT_EQ (scalar ("SELECT count(*) FROM songs"), 3);
+    ASSERT_EQ (scalar ("SELECT count(*) FROM songs"), 4);
 
     ASSERT_TRUE (music ("drive").moveFileTo (temp.file ("unplugged"))); // the drive is disconnected
     ASSERT_TRUE (sibling.deleteFile());
     const auto result = scan();
-    expectCounts (result.progress, 0, 0, 0, 1);
-    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 2);
+    expectCounts (result.progress, 1, 0, 0, 1);
+    EXPECT_EQ (result.progress.awayFolders, juce::StringArray (music ("drive").getFullPathName()));
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 3);
     EXPECT_EQ (songColumn (sibling, "id"), -1);
 }
 
@@ -341,5 +345,113 @@ TEST_F (LibraryScannerTest, StoppingDuringAScanKeepsWhatWasWrittenAndRemovesNoth
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (gone)), 1);
     EXPECT_TRUE (reports.empty()) << "nothing reaches a scanner that is gone";
 }
+TEST_F (LibraryScannerTest, AnEmptyMountPointKeepsEverySongWithWhatTheUserGaveIt)
+{
+    const auto folderId = addLibraryFolder ("drive");
+    for (int i = 0; i < 30; ++i)
+        addSong ("drive/album " + juce::String (i / 10) + "/" + juce::String (i) + ".mp3");
+    scan();
+    ASSERT_EQ (scalar ("SELECT count(*) FROM songs"), 30);
+    db.exec ("UPDATE songs SET is_favourite = 1, play_count = 7");
+    db.exec ("INSERT INTO playlists (id, name, created_at) VALUES (1, 'Mix', 0)");
+    db.exec ("INSERT INTO playlist_songs SELECT 1, id, id FROM songs");
+
+    // The drive is not mounted: its mount point is there, and empty.
+    ASSERT_TRUE (music ("drive").moveFileTo (temp.file ("unmounted")));
+    ASSERT_TRUE (music ("drive").createDirectory());
+    const auto result = scan();
+    expectCounts (result.progress, 0, 0, 0, 0);
+    EXPECT_EQ (result.progress.awayFolders, juce::StringArray (music ("drive").getFullPathName()));
+    EXPECT_EQ (result.details.back().progress.awayFolders.size(), 1);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE is_favourite = 1 AND play_count = 7"), 30);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs"), 30);
+
+    // Mounted again, nothing is new and nothing was lost.
+    ASSERT_TRUE (music ("drive").deleteRecursively());
+    ASSERT_TRUE (temp.file ("unmounted").moveFileTo (music ("drive")));
+    const auto back = scan();
+    expectCounts (back.progress, 30, 0, 0, 0);
+    EXPECT_TRUE (back.progress.awayFolders.isEmpty());
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE folder_id = " + juce::String (folderId)), 30);
+
+    // An empty folder that never held songs is simply empty.
+    addLibraryFolder ("fresh");
+    EXPECT_TRUE (scan().progress.awayFolders.isEmpty());
+}
+
+// Permissions do not stop root, so the scan runs as another user where the
+// tests run as root.
+TEST_F (LibraryScannerTest, AFolderThatCannotBeListedKeepsItsSongs)
+{
+    addLibraryFolder();
+    for (int i = 0; i < 12; ++i)
+        addSong ("locked/" + juce::String (i) + ".mp3");
+    const auto outside = addSong ("open/kept.mp3");
+    const auto deleted = addSong ("open/deleted.mp3");
+    scan();
+    ASSERT_EQ (scalar ("SELECT count(*) FROM songs"), 14);
+    scanner.reset();
+
+    ASSERT_TRUE (deleted.deleteFile());
+    ASSERT_EQ (::chmod (music ("locked").getFullPathName().toRawUTF8(), 0), 0);
+    const auto status = test::asUnprivilegedUser (temp.file (""), [&]
+    {
+        juce::CriticalSection lock;
+        ScanProgress progress;
+        Database own (temp.file ("data/library.db"));
+        LibraryScan scan (own, lock, progress, [] { return false; }, nullptr);
+        scan.run();
+        return progress.awayFolders == juce::StringArray (music ("locked").getFullPathName()) ? 0 : 3;
+    });
+    ::chmod (music ("locked").getFullPathName().toRawUTF8(), 0755);
+    ASSERT_EQ (status, 0) << "the locked folder was not reported as away";
+
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 13);
+    EXPECT_GT (songColumn (outside, "id"), 0);
+    EXPECT_EQ (songColumn (deleted, "id"), -1); // what is known to be gone still goes
+}
+
+TEST_F (LibraryScannerTest, NamesThatAreNotUtf8AreCountedAndPassedOver)
+{
+    addLibraryFolder();
+    addSong ("fine.mp3");
+    const auto folder = music ("").getFullPathName().toStdString();
+    const auto fixture = test::cachedFixture (test::standardRecipe (".mp3"));
+
+    // Latin-1 names, as an old disc or another system leaves them: two files,
+    // and a folder whose song cannot be named either.
+    ASSERT_EQ (::mkdir ((folder + "/\xe9t\xe9").c_str(), 0755), 0);
+    for (const std::string name : { "caf\xe9.mp3", "\xff\xfe.mp3", "\xe9t\xe9/song.mp3" })
+    {
+        ASSERT_TRUE (fixture.copyFileTo (music ("tmp.mp3")));
+        ASSERT_EQ (::rename ((folder + "/tmp.mp3").c_str(), (folder + "/" + name).c_str()), 0);
+    }
+
+    const auto result = scan();
+    expectCounts (result.progress, 1, 1, 0, 0);
+    EXPECT_EQ (result.progress.badNames, 3);
+}
+
+// The scanner reads files while the database is free for everybody else, and
+// takes the write lock only to store what a batch found.
+TEST_F (LibraryScannerTest, FilesAreReadWithoutHoldingTheWriteLock)
+{
+    addLibraryFolder();
+    const auto fixture = test::cachedFixture (test::standardRecipe (".mp3"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE (fixture.copyFileTo (music (juce::String (i) + ".mp3")));
+
+    // Another writer holds the lock: the scanner still reads its first batch.
+    ASSERT_TRUE (db.exec ("BEGIN IMMEDIATE"));
+    scanner->requestScan();
+    const bool readWhileLocked = test::pumpUntil ([&] { return scanner->progress().processed >= LibraryScan::batchSize; });
+    ASSERT_TRUE (db.exec ("COMMIT"));
+    EXPECT_TRUE (readWhileLocked);
+
+    ASSERT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 300);
+    EXPECT_GT (scanner->progress().longestWriteLockMs, 0.0);
+}
+
 } // namespace
 } // namespace zelvo

@@ -37,6 +37,8 @@ TEST (PlayerStatus, SaysWhatHappenedInTheUsersWords)
         { [] (PlayerStatus& s) { s.showScanFinished (1, counts (1, 1, 0, 0)); }, "Library up to date: 1 song" },
         { [] (PlayerStatus& s) { s.showScanFinished (0, counts (0, 0, 0, 3)); }, "Library up to date: 0 songs, 3 removed" },
         { [] (PlayerStatus& s) { s.showScanFinished (250, counts (9, 9, 7, 2)); }, "Library up to date: 250 songs, 7 added, 2 removed" },
+        { [] (PlayerStatus& s) { auto p = counts (0, 0, 0, 0); p.awayFolders = { "/media/usb", "/mnt/nas" };
+                                 s.showScanFinished (300, p); }, "Library up to date: 300 songs, 2 folders unavailable" },
         { [] (PlayerStatus& s) { s.showDeviceError ("No such device"); }, "Couldn't open the audio device: No such device" },
         { [] (PlayerStatus& s) { s.showDeviceError ({}); }, "Couldn't open the audio device" },
     };

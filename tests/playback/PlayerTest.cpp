@@ -536,24 +536,30 @@ TEST_F (PlayerTest, ScanProgressShowsOnlyWhileASongIsLoaded)
     test::insertFolder (*db, music().getFullPathName());
     const auto song = addSong ("loaded", 5.0);
 
+    int songsOnDisk = 1;
     for (const bool loaded : { false, true })
     {
         SCOPED_TRACE (loaded ? "a song is loaded" : "nothing is loaded");
         settings().set ("player.queue", loaded ? juce::String (song) : juce::String());
 
-        // Holding the write lock keeps the scan waiting at its first write.
+        // A new file gives the scan something to store, and holding the write
+        // lock keeps it waiting there, after it has read the files.
+        ASSERT_TRUE (test::writeWavFile (music().getChildFile ("new " + juce::String (songsOnDisk++) + ".wav"),
+                                         signals::tone (440.0, 0.3f, 1.0, songRate), songRate));
         ASSERT_TRUE (db->exec ("BEGIN IMMEDIATE"));
         auto& p = start();
         StatusRecorder statuses (p);
         EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
+        ASSERT_TRUE (test::runUntil ([&] { return p.scanner().progress().processed == songsOnDisk; }, 10000));
         test::runFor (800);
         ASSERT_TRUE (p.scanner().isScanning());
         ASSERT_TRUE (db->exec ("COMMIT"));
         ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
 
         const auto seen = statuses.seen.joinIntoString (" | ");
-        EXPECT_EQ (statuses.seen.contains ("Scanning library... 0 / 0"), loaded) << seen;
-        EXPECT_EQ (statuses.seen.strings.getLast(), "Library up to date: 1 song") << seen;
+        const auto progressLine = "Scanning library... " + juce::String (songsOnDisk) + " / " + juce::String (songsOnDisk);
+        EXPECT_EQ (statuses.seen.contains (progressLine), loaded) << seen;
+        EXPECT_TRUE (statuses.seen.strings.getLast().startsWith ("Library up to date: " + juce::String (songsOnDisk) + " songs")) << seen;
         player.reset();
     }
 }
