@@ -1,11 +1,18 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
 
 #include <clocale>
 
 namespace
 {
+// Before main() and the framework's static set-up, which take a while.
+__attribute__ ((constructor)) void holdQuitSignals()
+{
+    zelvo::QuitSignalHandler::holdSignalsUntilHandled();
+}
+
 juce::JUCEApplicationBase* createZelvo()
 {
     return new zelvo::Application();

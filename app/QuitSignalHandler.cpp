@@ -24,7 +24,22 @@ extern "C" void forwardSignal (int)
 }
 
 constexpr int handledSignals[] { SIGINT, SIGTERM, SIGHUP };
+
+sigset_t quitSignals()
+{
+    sigset_t set;
+    sigemptyset (&set);
+    for (int s : handledSignals)
+        sigaddset (&set, s);
+    return set;
+}
 } // namespace
+
+void QuitSignalHandler::holdSignalsUntilHandled()
+{
+    const auto set = quitSignals();
+    ::pthread_sigmask (SIG_BLOCK, &set, nullptr);
+}
 
 QuitSignalHandler::QuitSignalHandler (std::function<void()> onQuitRequested)
     : onQuit (std::move (onQuitRequested))
@@ -48,6 +63,10 @@ QuitSignalHandler::QuitSignalHandler (std::function<void()> onQuitRequested)
     action.sa_flags = SA_RESTART;
     for (int s : handledSignals)
         ::sigaction (s, &action, nullptr);
+
+    // Signals held since start-up are delivered now, into the pipe.
+    const auto set = quitSignals();
+    ::pthread_sigmask (SIG_UNBLOCK, &set, nullptr);
 }
 
 QuitSignalHandler::~QuitSignalHandler()
@@ -55,12 +74,11 @@ QuitSignalHandler::~QuitSignalHandler()
     if (pipeFds[0] < 0)
         return;
 
-    for (int s : handledSignals)
-        ::signal (s, SIG_DFL);
-
+    // The handler stays in place and writes nowhere, so a second signal
+    // cannot cut the shut-down short. The pipe stays open to the end: a
+    // handler already running could otherwise write into a closed pipe
+    // (SIGPIPE) or into whatever file reused its number.
     writeEnd = -1;
     juce::LinuxEventLoop::unregisterFdCallback (pipeFds[0]);
-    ::close (pipeFds[0]);
-    ::close (pipeFds[1]);
 }
 } // namespace zelvo

@@ -11,7 +11,13 @@ class QuitSignalHandler
 {
 public:
     explicit QuitSignalHandler (std::function<void()> onQuitRequested);
+    /** From here on the signals are ignored: the program is already on its way out. */
     ~QuitSignalHandler();
+
+    /** Called first thing in main(): a quit signal that arrives before the
+        handler exists waits for it instead of killing the program on the
+        spot. Threads started afterwards inherit the hold. */
+    static void holdSignalsUntilHandled();
 
     QuitSignalHandler (const QuitSignalHandler&) = delete;
     QuitSignalHandler& operator= (const QuitSignalHandler&) = delete;
