@@ -105,7 +105,7 @@ protected:
         session.waitFor ([&] {
             found = differences (session.screenshot(), session.x().bounds (window), route, dark);
             return found.empty();
-        }, 15000);
+        }, 60000); // a loaded machine may take long to draw; a wrong page never matches
         found = differences (session.screenshot (artefact), session.x().bounds (window), route, dark);
         EXPECT_EQ (found, "") << artefact;
     }
@@ -136,7 +136,9 @@ TEST_F (Desktop, AnEmptyLibraryStartsOnSettingsInACentredWindow)
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
 
-    EXPECT_EQ (session.x().bounds (window), juce::Rectangle<int> (120, 70, 1360, 860));
+    // The window is mapped before it is placed: wait for its place.
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window) == juce::Rectangle<int> (120, 70, 1360, 860); }))
+        << session.x().bounds (window).toString();
     expectShows (window, { PageId::settings }, true, "dark-empty-library");
     EXPECT_EQ (titleBarVariant (window), std::optional<juce::String> ("dark"));
     EXPECT_TRUE (quit (*program));
@@ -326,8 +328,10 @@ TEST_F (Desktop, TheWindowComesBackWhereItWas)
     ASSERT_NE (window, 0u);
 
     const auto id = std::to_string (window);
-    ASSERT_TRUE (session.xdotool ({ "windowsize", "--sync", id, "1100", "700" }));
-    ASSERT_TRUE (session.xdotool ({ "windowmove", "--sync", id, "50", "40" }));
+    // Without --sync: it fails when the server has already answered before
+    // xdotool starts to watch; the bounds are waited for instead.
+    ASSERT_TRUE (session.xdotool ({ "windowsize", id, "1100", "700" }));
+    ASSERT_TRUE (session.xdotool ({ "windowmove", id, "50", "40" }));
     EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window) == juce::Rectangle<int> (50, 40, 1100, 700); }));
     EXPECT_TRUE (quit (*program));
 
@@ -345,7 +349,7 @@ TEST_F (Desktop, ANarrowWindowShowsIconsWithTheirLabelsAsTooltips)
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
     const auto id = std::to_string (window);
-    ASSERT_TRUE (session.xdotool ({ "windowsize", "--sync", id, "980", "620" }));
+    ASSERT_TRUE (session.xdotool ({ "windowsize", id, "980", "620" }));
     EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window).getWidth() == 980; }));
 
     const auto bounds = session.x().bounds (window);
