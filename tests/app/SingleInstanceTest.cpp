@@ -204,6 +204,42 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
     EXPECT_EQ (db.userVersion(), Database::schemaVersion);
 }
 
+TEST_F (SingleInstance, SimultaneousStartsLeaveOneRunningThatTookTheOthersCommandLines)
+{
+    constexpr int count = 6;
+    std::vector<std::unique_ptr<test::Subprocess>> starts;
+    for (int i = 0; i < count; ++i)
+        starts.push_back (std::make_unique<test::Subprocess> (
+            std::vector<std::string> { ZELVO_BINARY, song.getFullPathName().toStdString() }, environment()));
+
+    const auto handedOver = [&]
+    {
+        int count = 0;
+        for (const auto& line : test::LogCapture::linesOf (temp.file ("data/zelvo.log")))
+            count += line.endsWith ("info [instance] Took a second start's command line") ? 1 : 0;
+        return count;
+    };
+    const auto exited = [&]
+    {
+        int count = 0;
+        for (auto& start : starts)
+            count += start->isRunning() ? 0 : 1;
+        return count;
+    };
+    for (int i = 0; i < 400 && (handedOver() < count - 1 || exited() < count - 1); ++i)
+        juce::Thread::sleep (50);
+
+    EXPECT_EQ (handedOver(), count - 1);
+    ASSERT_EQ (exited(), count - 1);
+    for (auto& start : starts)
+    {
+        if (start->isRunning())
+            EXPECT_EQ (start->terminate(), std::optional<int> (0));
+        else
+            EXPECT_EQ (start->waitForExit (0), std::optional<int> (0));
+    }
+}
+
 TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
 {
     {
