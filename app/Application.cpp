@@ -74,7 +74,7 @@ void Application::initialise (const juce::String& commandLine)
     // Before the library opens, so that whatever goes wrong from here on is
     // kept for a later look.
     const auto folder = dataFolder();
-    Log::openFile (folder.getChildFile ("zelvo.log"));
+    Log::openFile (logFile());
     Log::info ("app", getApplicationName() + " " + getApplicationVersion() + " starting");
     Log::debug ("app", "Data folder: " + folder.getFullPathName());
 

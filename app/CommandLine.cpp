@@ -28,33 +28,35 @@ juce::File resolve (const juce::String& path, const juce::File& relativeTo)
 
 juce::StringArray tokeniseCommandLine (const juce::String& commandLine)
 {
+    // Each token is copied once, from where it starts to where it ends, so
+    // that a long command line costs time in proportion to its length.
     juce::StringArray tokens;
-    juce::String current;
+    auto tokenStart = commandLine.getCharPointer();
     bool inQuotes = false;
     bool inToken = false;
 
-    for (auto p = commandLine.getCharPointer(); ! p.isEmpty(); ++p)
+    auto p = commandLine.getCharPointer();
+    for (; ! p.isEmpty(); ++p)
     {
         const auto c = *p;
 
         if (! inQuotes && isSeparator (c))
         {
             if (inToken)
-                tokens.add (current);
-            current.clear();
+                tokens.add (juce::String (tokenStart, p));
             inToken = false;
             continue;
         }
 
+        if (! inToken)
+            tokenStart = p;
         if (c == '"')
             inQuotes = ! inQuotes;
-
-        current += juce::String::charToString (c);
         inToken = true;
     }
 
     if (inToken)
-        tokens.add (current);
+        tokens.add (juce::String (tokenStart, p));
 
     return tokens;
 }

@@ -52,6 +52,11 @@ juce::File databaseFile()
     return dataFolder().getChildFile ("library.db");
 }
 
+juce::File logFile()
+{
+    return dataFolder().getChildFile ("zelvo.log");
+}
+
 juce::File artworkFolder()
 {
     const auto folder = dataFolder().getChildFile ("artwork");

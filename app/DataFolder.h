@@ -13,6 +13,9 @@ juce::File dataFolder();
 /** library.db inside the data folder; the data folder exists on return. */
 juce::File databaseFile();
 
+/** zelvo.log inside the data folder; the data folder exists on return. */
+juce::File logFile();
+
 /** The "artwork" folder inside the data folder; both folders exist on return. */
 juce::File artworkFolder();
 } // namespace zelvo

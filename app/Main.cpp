@@ -1,7 +1,9 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
+#include "library/Log.h"
 
 #include <clocale>
 
@@ -39,6 +41,18 @@ int main (int argc, char* argv[])
 
         if (outcome == zelvo::SingleInstanceChannel::Outcome::handedOver)
             return 0;
+
+        // Two copies on one library would overwrite each other's saved
+        // state, so a start that cannot reach the running one ends here.
+        if (outcome == zelvo::SingleInstanceChannel::Outcome::notTaken)
+        {
+            zelvo::Log::openFile (zelvo::logFile());
+            zelvo::Log::error ("instance", "ZELVO is already running but did not take this start's command line ("
+                                               + channel->failureReason()
+                                               + "); not starting a second copy. ZELVO_ALLOW_SECOND_INSTANCE=1 allows one");
+            zelvo::Log::closeFile();
+            return 1;
+        }
         if (outcome == zelvo::SingleInstanceChannel::Outcome::unavailable)
             channel.reset();
     }

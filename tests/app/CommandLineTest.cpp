@@ -97,6 +97,34 @@ TEST (FirstExistingFile, TakesTheFirstTokenThatNamesAFile)
         EXPECT_EQ (firstExistingFile (c.commandLine, temp.path()), c.expected) << c.commandLine;
 }
 
+TEST (FirstExistingFile, GetsThroughTheLongestCommandLineAHandOverCarriesWithoutStalling)
+{
+    // The message thread takes command lines apart, so a long one must cost
+    // time in proportion to its length (a millisecond for one long token),
+    // never to its square (a second and more). Each short token costs a look
+    // at the disk, which bounds the other case.
+    test::TempFolder temp;
+    const auto song = temp.file ("song.mp3");
+    song.replaceWithText ("x");
+
+    struct Case
+    {
+        juce::String start;
+        double boundMs;
+    };
+    const Case cases[] {
+        { "/" + juce::String::repeatedString ("x", 250 * 1024), 250.0 },
+        { juce::String::repeatedString ("x ", 125 * 1024), 2000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (firstExistingFile (c.start + " " + song.getFullPathName(), temp.path()), song);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, c.boundMs) << c.start.substring (0, 4);
+    }
+}
+
 TEST (JoinArguments, QuotesWhitespaceAndMakesExistingRelativePathsAbsolute)
 {
     test::TempFolder temp;

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/SingleInstanceChannel.h"
 #include "library/Database.h"
 #include "support/LogCapture.h"
@@ -6,7 +7,12 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <thread>
+
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +24,29 @@ namespace zelvo
 namespace
 {
 using Env = std::vector<std::pair<std::string, std::string>>;
+
+// A first instance inside the test, which keeps what it is handed.
+struct FirstInstance
+{
+    explicit FirstInstance (const juce::File& socket, const HandOverLimits& limits = {})
+        : channel (socket, limits), outcome (channel.handOverOrListen ({}))
+    {
+    }
+
+    void collect (std::function<void (const juce::String&)> alsoDo = {})
+    {
+        channel.startDelivering ([this, alsoDo] (const juce::String& line)
+        {
+            received.add (line);
+            if (alsoDo)
+                alsoDo (line);
+        });
+    }
+
+    SingleInstanceChannel channel;
+    const SingleInstanceChannel::Outcome outcome;
+    juce::StringArray received;
+};
 
 class SingleInstance : public ::testing::Test
 {
@@ -60,6 +89,35 @@ protected:
         return false;
     }
 
+    // A bare client of the hand-over socket, which says only what a test makes it say.
+    int connectRaw() const
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy (address.sun_path, socketFile().getFullPathName().toRawUTF8());
+        if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static HandOverLimits limitsWhere (const std::function<void (HandOverLimits&)>& change)
+    {
+        HandOverLimits limits;
+        change (limits);
+        return limits;
+    }
+
+    static void dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
     void SetUp() override
     {
         runtime().createDirectory();
@@ -73,24 +131,35 @@ protected:
 
 TEST_F (SingleInstance, SecondStartHandsItsCommandLineToTheFirst)
 {
-    SingleInstanceChannel first (socketFile());
-    ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
 
     struct stat info {};
     ASSERT_EQ (::stat (socketFile().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
-    juce::StringArray received;
-    first.startDelivering ([&] (const juce::String& line) { received.add (line); });
+    first.collect();
 
     test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString(), "/no/such/file.mp3" }, environment());
     EXPECT_EQ (second.waitForExit (20000), std::optional<int> (0));
 
-    for (int i = 0; i < 100 && received.isEmpty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dispatchUntil ([&] { return ! first.received.isEmpty(); });
+    ASSERT_EQ (first.received.size(), 1);
+    EXPECT_EQ (first.received[0], song.getFullPathName().quoted() + " /no/such/file.mp3");
+}
 
-    ASSERT_EQ (received.size(), 1);
-    EXPECT_EQ (received[0], song.getFullPathName().quoted() + " /no/such/file.mp3");
+TEST_F (SingleInstance, AStartDuringTheFirstsStartUpIsTakenAndDeliveredOnceItIsReady)
+{
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+
+    // The first is still starting up: nothing takes command lines yet.
+    SingleInstanceChannel second (socketFile());
+    EXPECT_EQ (second.handOverOrListen ("/early.mp3"), SingleInstanceChannel::Outcome::handedOver);
+
+    first.collect();
+    dispatchUntil ([&] { return ! first.received.isEmpty(); });
+    EXPECT_EQ (first.received, juce::StringArray ("/early.mp3"));
 }
 
 TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
@@ -135,6 +204,42 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
     EXPECT_EQ (db.userVersion(), Database::schemaVersion);
 }
 
+TEST_F (SingleInstance, SimultaneousStartsLeaveOneRunningThatTookTheOthersCommandLines)
+{
+    constexpr int count = 6;
+    std::vector<std::unique_ptr<test::Subprocess>> starts;
+    for (int i = 0; i < count; ++i)
+        starts.push_back (std::make_unique<test::Subprocess> (
+            std::vector<std::string> { ZELVO_BINARY, song.getFullPathName().toStdString() }, environment()));
+
+    const auto handedOver = [&]
+    {
+        int count = 0;
+        for (const auto& line : test::LogCapture::linesOf (temp.file ("data/zelvo.log")))
+            count += line.endsWith ("info [instance] Took a second start's command line") ? 1 : 0;
+        return count;
+    };
+    const auto exited = [&]
+    {
+        int count = 0;
+        for (auto& start : starts)
+            count += start->isRunning() ? 0 : 1;
+        return count;
+    };
+    for (int i = 0; i < 400 && (handedOver() < count - 1 || exited() < count - 1); ++i)
+        juce::Thread::sleep (50);
+
+    EXPECT_EQ (handedOver(), count - 1);
+    ASSERT_EQ (exited(), count - 1);
+    for (auto& start : starts)
+    {
+        if (start->isRunning())
+            EXPECT_EQ (start->terminate(), std::optional<int> (0));
+        else
+            EXPECT_EQ (start->waitForExit (0), std::optional<int> (0));
+    }
+}
+
 TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
 {
     {
@@ -170,10 +275,9 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
 
     // The intruder is a fork of this process and writes to the same log file.
     test::LogCapture log;
-    SingleInstanceChannel first (socketFile());
-    ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
-    juce::StringArray received;
-    first.startDelivering ([&] (const juce::String& line) { received.add (line); });
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+    first.collect();
 
     const pid_t child = ::fork();
     if (child == 0)
@@ -191,36 +295,277 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (received.isEmpty());
+    EXPECT_TRUE (first.received.isEmpty());
 
     // The socket's mode keeps the other user from connecting at all; the
     // intruder says why it runs alone.
     EXPECT_TRUE (waitForLogLine (log, "warning", "running as a lone instance: the socket belongs to another user"));
 }
 
-TEST_F (SingleInstance, AnOversizedCommandLineIsRefusedAndLogged)
+TEST_F (SingleInstance, ClientsThatMisbehaveAreDroppedWithoutHoldingUpOthers)
+{
+    // What a client does on its connection before the test looks at how the
+    // listener took it; it may go on doing it until the listener hangs up.
+    struct Case
+    {
+        const char* name;
+        std::function<void (int fd)> behave;
+        const char* logged;
+    };
+
+    const auto sendAll = [] (int fd, const std::string& bytes)
+    {
+        for (size_t sent = 0; sent < bytes.size();)
+        {
+            const auto n = ::send (fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += (size_t) n;
+        }
+        return true;
+    };
+
+    const Case cases[] {
+        { "silent", [] (int) {}, "Dropped a second start that had not sent its command line within 1000 ms" },
+        { "dribbling", [&] (int fd)
+          {
+              for (int i = 0; i < 400 && sendAll (fd, "x"); ++i)
+                  juce::Thread::sleep (50);
+          },
+          "Dropped a second start that had not sent its command line within 1000 ms" },
+        { "hanging up half way", [&] (int fd)
+          {
+              sendAll (fd, "/half a line");
+              ::shutdown (fd, SHUT_WR);
+          },
+          "A second start hung up before its command line was complete" },
+        { "too long", [&] (int fd) { sendAll (fd, std::string (300 * 1024, 'x') + '\0'); },
+          "Refused a second start's command line of more than 256 KB" },
+        { "not text", [&] (int fd) { sendAll (fd, std::string ("/\xff\xfe.mp3") + '\0'); },
+          "Refused a second start's command line that is not UTF-8 text" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::LogCapture log;
+        FirstInstance first (socketFile(), limitsWhere ([] (HandOverLimits& l) { l.connectionDeadlineMs = 1000; }));
+        ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+        first.collect();
+
+        const int fd = connectRaw();
+        ASSERT_GE (fd, 0);
+        std::thread client (c.behave, fd);
+
+        // Meanwhile a well-behaved start is served at once.
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+        SingleInstanceChannel second (socketFile());
+        EXPECT_EQ (second.handOverOrListen ("/good.mp3"), SingleInstanceChannel::Outcome::handedOver);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, 1000.0);
+
+        // The listener hangs up on the misbehaving one and says why.
+        char byte;
+        EXPECT_TRUE (waitForLogLine (log, "warning", c.logged));
+        pollfd p { fd, POLLIN, 0 };
+        EXPECT_EQ (::poll (&p, 1, 10000), 1);
+        EXPECT_LE (::recv (fd, &byte, 1, MSG_DONTWAIT), 0);
+        client.join();
+        ::close (fd);
+
+        dispatchUntil ([&] { return ! first.received.isEmpty(); });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (first.received, juce::StringArray ("/good.mp3"));
+    }
+}
+
+TEST_F (SingleInstance, WhenEveryPlaceIsTakenAStartWaitsForOneToFreeUp)
 {
     test::LogCapture log;
-    SingleInstanceChannel first (socketFile());
-    ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
-    juce::StringArray received;
-    first.startDelivering ([&] (const juce::String& line) { received.add (line); });
+    FirstInstance first (socketFile(), limitsWhere ([] (HandOverLimits& l) { l.maxConnections = 2; l.connectionDeadlineMs = 1000; }));
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+    first.collect();
 
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    const int silent[] { connectRaw(), connectRaw() };
+    EXPECT_TRUE (waitForLogLine (log, "warning", "Serving 2 second starts at once; more wait for a free place"));
+
+    // Served once the silent ones are dropped, well within its time.
+    SingleInstanceChannel second (socketFile());
+    EXPECT_EQ (second.handOverOrListen ("/waited.mp3"), SingleInstanceChannel::Outcome::handedOver);
+    dispatchUntil ([&] { return ! first.received.isEmpty(); });
+    EXPECT_EQ (first.received, juce::StringArray ("/waited.mp3"));
+    EXPECT_EQ (log.linesAt ("warning", "instance").size(), 3); // the two dropped and the wait
+
+    for (const int fd : silent)
+        ::close (fd);
+}
+
+TEST_F (SingleInstance, CommandLinesPilingUpForABusyMessageThreadAreRefused)
+{
+    test::LogCapture log;
+    FirstInstance first (socketFile(), limitsWhere ([] (HandOverLimits& l) { l.maxUndelivered = 2; }));
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+    first.collect();
+
+    // The message thread does not run while the starts hand over.
+    const auto impatient = limitsWhere ([] (HandOverLimits& l) { l.handOverBudgetMs = 500; });
+    for (const auto* line : { "/1.mp3", "/2.mp3", "/3.mp3" })
+    {
+        SingleInstanceChannel start (socketFile(), impatient);
+        const auto expected = juce::String (line) == "/3.mp3" ? SingleInstanceChannel::Outcome::notTaken
+                                                              : SingleInstanceChannel::Outcome::handedOver;
+        EXPECT_EQ (start.handOverOrListen (line), expected) << line;
+    }
+    EXPECT_TRUE (waitForLogLine (log, "warning", "Refused a second start's command line: 2 are still waiting to be handled"));
+
+    dispatchUntil ([&] { return first.received.size() == 2; });
+    EXPECT_EQ (first.received, juce::StringArray ("/1.mp3", "/2.mp3"));
+
+    // Once they are handled, the next start gets through again.
+    SingleInstanceChannel later (socketFile());
+    EXPECT_EQ (later.handOverOrListen ("/3.mp3"), SingleInstanceChannel::Outcome::handedOver);
+    dispatchUntil ([&] { return first.received.size() == 3; });
+    EXPECT_EQ (first.received[2], "/3.mp3");
+}
+
+TEST_F (SingleInstance, SilentClientsDoNotKeepARealSecondStartFromHandingOver)
+{
+    test::Subprocess first ({ ZELVO_BINARY }, environment());
+    ASSERT_TRUE (waitForSocket (first));
+
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back (connectRaw());
+    for (const int fd : silent)
+        ASSERT_GE (fd, 0);
+
+    test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString() }, environment());
+    EXPECT_EQ (second.waitForExit (10000), std::optional<int> (0));
+
+    const auto log = temp.file ("data/zelvo.log");
+    for (int i = 0; i < 400 && ! log.loadFileAsString().contains ("info [instance] Took a second start's command line"); ++i)
+        juce::Thread::sleep (50);
+    EXPECT_TRUE (log.loadFileAsString().contains ("info [instance] Took a second start's command line"));
+
+    for (const int fd : silent)
+        ::close (fd);
+    EXPECT_TRUE (first.isRunning());
+    EXPECT_EQ (first.terminate(), std::optional<int> (0));
+    EXPECT_EQ (second.terminate(), std::optional<int> (0));
+}
+
+TEST_F (SingleInstance, AFloodOfHugeMessagesNeitherReachesNorStallsTheMessageThread)
+{
+    test::LogCapture log;
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+
+    // The callback does what the program does with a command line.
+    first.collect ([] (const juce::String& line) { firstExistingFile (line); });
+
+    // A longest gap between the ticks of a 10 ms timer shows any stall.
+    struct GapTimer : juce::Timer
+    {
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (last > 0.0)
+                longest = std::max (longest, now - last);
+            last = now;
+        }
+        double last = 0.0, longest = 0.0;
+    } timer;
+    timer.startTimer (10);
+
+    // Each message is one command line of a million bytes, its end marked
+    // both ways a listener might look for it.
+    std::string message;
+    for (int i = 0; i < 499999; ++i)
+        message += "a ";
+    message += "a";
+    message += '\0';
+
+    std::atomic<int> finished { 0 };
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 20; ++i)
+        senders.emplace_back ([&]
+        {
+            const int fd = connectRaw();
+            if (fd >= 0)
+            {
+                for (size_t sent = 0; sent < message.size();)
+                {
+                    const auto n = ::send (fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    sent += (size_t) n;
+                }
+                ::shutdown (fd, SHUT_WR);
+                char reply[16];
+                while (::recv (fd, reply, sizeof (reply), 0) > 0) {}
+                ::close (fd);
+            }
+            ++finished;
+        });
+
+    dispatchUntil ([&] { return finished == 20; }, 120000);
+    for (auto& t : senders)
+        t.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    timer.stopTimer();
+
+    EXPECT_TRUE (first.received.isEmpty());
+    EXPECT_LT (timer.longest, 1000.0);
+    EXPECT_EQ (log.linesAt ("warning", "instance").size(), 20);
+}
+
+TEST_F (SingleInstance, ARealSecondStartHandsOverA200KbCommandLineWhole)
+{
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+    first.collect();
+
+    // One argument may hold 128 KB at most, so the line is made of several.
+    std::vector<std::string> arguments { ZELVO_BINARY, song.getFullPathName().toStdString() };
+    juce::String expected = song.getFullPathName().quoted();
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto path = "/nowhere/" + std::string (51200, (char) ('k' + i));
+        arguments.push_back (path);
+        expected << " " << juce::String (path);
+    }
+    ASSERT_GT (expected.getNumBytesAsUTF8(), 200u * 1024u);
+
+    test::Subprocess second (arguments, environment());
+    EXPECT_EQ (second.waitForExit (20000), std::optional<int> (0));
+    dispatchUntil ([&] { return ! first.received.isEmpty(); });
+
+    ASSERT_EQ (first.received.size(), 1);
+    EXPECT_TRUE (first.received[0] == expected);
+}
+
+TEST_F (SingleInstance, ASecondStartThatCannotHandOverSaysSoAndDoesNotRun)
+{
+    // A first instance that is stuck: it takes connections and never answers.
+    const int stuck = ::socket (AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strcpy (address.sun_path, socketFile().getFullPathName().toRawUTF8());
-    ASSERT_EQ (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::bind (stuck, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (stuck, 4), 0);
 
-    const std::string chunk (64 * 1024, 'a');
-    for (int i = 0; i < 17; ++i)
-        if (::send (fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
-            break; // the listener has hung up on us
-    ::close (fd);
+    const auto output = temp.file ("second.out");
+    test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString() }, environment(),
+                             output.getFullPathName().toStdString());
+    const auto exitCode = second.waitForExit (30000);
+    ::close (stuck);
 
-    EXPECT_TRUE (waitForLogLine (log, "warning", "Refused a second start's command line of more than 1 MB"));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    EXPECT_TRUE (received.isEmpty());
+    ASSERT_TRUE (exitCode.has_value());
+    EXPECT_NE (*exitCode, 0);
+
+    const juce::String said = "error [instance] ZELVO is already running but did not take this start's command line";
+    EXPECT_TRUE (output.loadFileAsString().contains (said)) << output.loadFileAsString();
+    EXPECT_TRUE (temp.file ("data/zelvo.log").loadFileAsString().contains (said));
+    EXPECT_FALSE (temp.file ("data/library.db").exists());
 }
 
 } // namespace
