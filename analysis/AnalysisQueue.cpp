@@ -78,7 +78,7 @@ void AnalysisQueue::runNextJob (Database& db)
         if (job.file.existsAsFile())
             analyseAndStore (db, job);
     }
-    else if (backgroundEnabled)
+    else if (backgroundEnabled && db.allowsWrites())
     {
         if (nextBackgroundJob (db, job))
         {
@@ -171,7 +171,8 @@ void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
     const bool upToDate = current.step();
     current.reset();
 
-    if (! upToDate)
+    // Nothing could be kept while the library has a problem.
+    if (! upToDate && db.allowsWrites())
         analyseAndStore (db, job);
 }
 
