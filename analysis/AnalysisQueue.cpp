@@ -78,7 +78,7 @@ void AnalysisQueue::runNextJob (Database& db)
         if (job.file.existsAsFile())
             analyseAndStore (db, job);
     }
-    else if (backgroundEnabled && db.allowsWrites())
+    else if (backgroundEnabled && db.allowsWrites()) // nothing found could be kept
     {
         if (nextBackgroundJob (db, job))
         {
@@ -171,8 +171,7 @@ void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
     const bool upToDate = current.step();
     current.reset();
 
-    // Nothing could be kept while the library has a problem.
-    if (! upToDate && db.allowsWrites())
+    if (! upToDate)
         analyseAndStore (db, job);
 }
 

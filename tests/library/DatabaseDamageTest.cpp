@@ -21,6 +21,16 @@ struct OpenFailure
     const char* detail;
 };
 
+std::string nameOfDamage (const ::testing::TestParamInfo<OpenFailure>& param)
+{
+    return test::nameOf (param.param.damage);
+}
+
+void PrintTo (const OpenFailure& failure, std::ostream* out)
+{
+    *out << test::nameOf (failure.damage);
+}
+
 class DatabaseOpenFailure : public ::testing::TestWithParam<OpenFailure>
 {
 };
@@ -61,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P (Damage, DatabaseOpenFailure,
                                              OpenFailure { test::Damage::truncated, Kind::damaged, "database disk image is malformed" },
                                              OpenFailure { test::Damage::newerVersion, Kind::newerVersion,
                                                            "it is at schema version 99, newer than this program's 3" }),
-                          [] (const auto& info) { return std::string (test::nameOf (info.param.damage)); });
+                          nameOfDamage);
 
 /** A library whose songs table's root page is noise: it opens, and the
     first statement that reads the songs runs into the damage. */

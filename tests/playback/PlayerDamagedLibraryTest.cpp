@@ -17,6 +17,16 @@ struct DamagedStart
     const char* status;
 };
 
+std::string nameOfDamage (const ::testing::TestParamInfo<DamagedStart>& param)
+{
+    return test::nameOf (param.param.damage);
+}
+
+void PrintTo (const DamagedStart& start, std::ostream* out)
+{
+    *out << test::nameOf (start.damage);
+}
+
 class PlayerOnADamagedLibrary : public ::testing::TestWithParam<DamagedStart>
 {
 protected:
@@ -40,7 +50,7 @@ TEST_P (PlayerOnADamagedLibrary, SaysSoAndLeavesTheFileAsItWas)
 
     {
         Player player (files());
-        ASSERT_TRUE (test::runUntil ([&] { return player.libraryProblem().has_value(); }, 30000));
+        EXPECT_TRUE (test::runUntil ([&] { return player.libraryProblem().has_value(); }, 30000));
         EXPECT_EQ (player.statusMessage(), GetParam().status);
 
         // What the user changes meanwhile stays in memory.
@@ -67,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P (Damage, PlayerOnADamagedLibrary,
                                              DamagedStart { test::Damage::truncated, "The library is damaged - nothing is saved to it" },
                                              DamagedStart { test::Damage::newerVersion, "The library is from a newer ZELVO - nothing is saved to it" },
                                              DamagedStart { test::Damage::scrambledPages, "The library is damaged - nothing is saved to it" }),
-                          [] (const auto& info) { return std::string (test::nameOf (info.param.damage)); });
+                          nameOfDamage);
 
 // A sound library is backed up in the background once the player has started.
 TEST (PlayerBackups, ASoundLibraryIsBackedUpAfterStart)
