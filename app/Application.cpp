@@ -130,7 +130,7 @@ void Application::recoverLibrary (LibraryRecovery::Choice choice)
         player->setStatusMessage (restoring ? "Couldn't restore a backup of the library"
                                             : "Couldn't put the damaged library aside");
     else if (! player->libraryProblem())
-        player->setStatusMessage (restoring ? "The library was restored from its latest backup"
+        player->setStatusMessage (restoring ? "The library was restored from a backup"
                                             : "A new library was started; the damaged one is kept beside it");
 }
 
