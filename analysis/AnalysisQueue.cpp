@@ -78,7 +78,7 @@ void AnalysisQueue::runNextJob (Database& db)
         if (job.file.existsAsFile())
             analyseAndStore (db, job);
     }
-    else if (backgroundEnabled)
+    else if (backgroundEnabled && db.allowsWrites()) // nothing found could be kept
     {
         if (nextBackgroundJob (db, job))
         {

@@ -4,6 +4,7 @@
 #include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
+#include "library/LibraryBackups.h"
 #include "library/Log.h"
 #include "playback/Player.h"
 #include "ui/MainWindow.h"
@@ -84,17 +85,53 @@ void Application::initialise (const juce::String& commandLine)
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 600);
 
-    // Opens the library, restores the saved queue (its song loaded, paused)
-    // and starts the first scan.
-    player = std::make_unique<Player> (Player::Files { databaseFile(), artworkFolder() });
-
-    mainWindow = std::make_unique<MainWindow> (*player);
+    openLibrary();
 
     instanceChannel = std::move (pendingChannel());
     if (instanceChannel != nullptr)
         instanceChannel->startDelivering ([this] (const juce::String& line) { anotherInstanceStarted (line); });
 
     handleCommandLine (commandLine);
+}
+
+void Application::openLibrary()
+{
+    // Opens the library, restores the saved queue (its song loaded, paused)
+    // and starts the first scan.
+    player = std::make_unique<Player> (Player::Files { databaseFile(), artworkFolder(), backupsFolder() });
+
+    mainWindow = std::make_unique<MainWindow> (*player);
+    mainWindow->onLibraryRecovery = [this] (LibraryRecovery::Choice choice)
+    {
+        // Posted: the choice comes from inside the window that is about to go.
+        juce::MessageManager::callAsync ([this, choice] { recoverLibrary (choice); });
+    };
+}
+
+void Application::recoverLibrary (LibraryRecovery::Choice choice)
+{
+    if (player == nullptr)
+        return; // shut down meanwhile
+
+    // The files can only be moved once nothing has them open: every
+    // connection, thread and statement on the library belongs to the player,
+    // and the window refers to the player. Taking both down and building them
+    // again, as at start and exit, is the one way that leaves nothing behind.
+    destroy (mainWindow);
+    destroy (player);
+
+    const LibraryBackups backups (backupsFolder());
+    const bool done = LibraryRecovery::carryOut (choice, databaseFile(), backups, juce::Time::getCurrentTime());
+
+    openLibrary();
+
+    const bool restoring = choice == LibraryRecovery::Choice::restoreBackup;
+    if (! done)
+        player->setStatusMessage (restoring ? "Couldn't restore a backup of the library"
+                                            : "Couldn't put the damaged library aside");
+    else if (! player->libraryProblem())
+        player->setStatusMessage (restoring ? "The library was restored from a backup"
+                                            : "A new library was started; the damaged one is kept beside it");
 }
 
 void Application::shutdown()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/LibraryRecovery.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -38,6 +40,14 @@ public:
 private:
     void handleCommandLine (const juce::String& commandLine);
     void destroyMembers();
+
+    /** Creates the player on the library and the main window that shows it. */
+    void openLibrary();
+
+    /** Closes the window and the player, so that nothing holds the library
+        open, does what the user chose about the damaged library, and opens
+        it again. */
+    void recoverLibrary (LibraryRecovery::Choice choice);
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<Player> player;

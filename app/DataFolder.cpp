@@ -63,4 +63,12 @@ juce::File artworkFolder()
     folder.createDirectory();
     return folder;
 }
+
+juce::File backupsFolder()
+{
+    // Copies of the whole library: as private as the library itself.
+    const auto folder = dataFolder().getChildFile ("backups");
+    createPrivateFolder (folder);
+    return folder;
+}
 } // namespace zelvo

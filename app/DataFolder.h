@@ -18,4 +18,8 @@ juce::File logFile();
 
 /** The "artwork" folder inside the data folder; both folders exist on return. */
 juce::File artworkFolder();
+
+/** The "backups" folder inside the data folder, where the daily copies of
+    the library database go; both folders exist (mode 0700) on return. */
+juce::File backupsFolder();
 } // namespace zelvo

@@ -9,7 +9,43 @@
 
 namespace zelvo
 {
-Database::Database (const juce::File& file)
+namespace
+{
+using Kind = DatabaseProblem::Kind;
+
+// What a failure says about the file itself, when it says anything.
+std::optional<Kind> damageShownBy (int resultCode)
+{
+    switch (resultCode & 0xff)
+    {
+        case SQLITE_NOTADB:  return Kind::notADatabase;
+        case SQLITE_CORRUPT: return Kind::damaged;
+        default:             return std::nullopt;
+    }
+}
+
+bool endsTransaction (sqlite3_stmt* statement)
+{
+    const auto sql = juce::String::fromUTF8 (sqlite3_sql (statement)).trimStart().toUpperCase();
+    return sql.startsWith ("COMMIT") || sql.startsWith ("END");
+}
+} // namespace
+
+Database::Database (const juce::File& file) : health (DatabaseHealth::forFile (file))
+{
+    if (const auto known = health->problem())
+    {
+        // Another connection found the file unusable: this one keeps away
+        // from it too, so that nothing can write to it.
+        error = known->headline();
+        Log::debug ("database", "Not opened again: " + known->headline());
+        return;
+    }
+
+    open (file);
+}
+
+void Database::open (const juce::File& file)
 {
     const auto parent = file.getParentDirectory();
     if (! parent.isDirectory())
@@ -24,7 +60,7 @@ Database::Database (const juce::File& file)
         error = opened != nullptr ? juce::String::fromUTF8 (sqlite3_errmsg (opened))
                                   : juce::String::fromUTF8 (sqlite3_errstr (rc));
         sqlite3_close (opened);
-        reportOpenFailure (file);
+        failOpening (Kind::unreadable, "Couldn't open the library database: " + error, file);
         return;
     }
 
@@ -32,31 +68,64 @@ Database::Database (const juce::File& file)
     sqlite3_busy_timeout (connection, busyTimeoutMs);
 
     // sqlite3_open_v2 succeeds lazily; a file that is not a database (or a
-    // folder in its place) only shows up at the first real read.
-    if (run ("SELECT count(*) FROM sqlite_master", error) != SQLITE_OK)
+    // folder in its place, or a file cut short) only shows up at the first
+    // real read.
+    if (const int probe = run ("SELECT count(*) FROM sqlite_master", error); probe != SQLITE_OK)
     {
-        sqlite3_close (connection);
-        connection = nullptr;
-        reportOpenFailure (file);
+        failOpening (damageShownBy (probe).value_or (Kind::unreadable), "Couldn't open the library database: " + error, file);
+        return;
+    }
+
+    // Looked at before anything is set: a file that a newer program has
+    // changed is not this program's to touch at all.
+    const int stored = userVersion();
+    if (stored > schemaVersion)
+    {
+        error = "it is at schema version " + juce::String (stored) + ", newer than this program's "
+                + juce::String (schemaVersion);
+        failOpening (Kind::newerVersion, "Couldn't open the library database: " + error, file);
         return;
     }
 
     configure();
-    migrate();
+    migrate (stored, file);
 }
 
-void Database::reportOpenFailure (const juce::File& file) const
+void Database::failOpening (Kind kind, const juce::String& logLine, const juce::File& file)
 {
-    // Everything built on this connection now quietly does nothing; this
-    // line is the one place that says why.
-    Log::error ("database", "Couldn't open the library database: " + error);
+    report ({ kind, error }, logLine);
+
+    // Everything built on this connection now quietly does nothing; the
+    // problem says why, to the log and to the user.
     Log::debug ("database", "The database that couldn't be opened: " + file.getFullPathName());
+
+    if (connection != nullptr)
+        close();
+}
+
+void Database::report (const DatabaseProblem& problem, const juce::String& logLine)
+{
+    // One line per file, however many connections run into the same trouble.
+    if (health->report (problem))
+        Log::error ("database", logLine);
 }
 
 Database::~Database()
 {
     if (connection != nullptr)
-        sqlite3_close_v2 (connection);
+        close();
+}
+
+void Database::close()
+{
+    // A file with a problem is left exactly as it is: whatever this
+    // connection wrote before the problem came to light stays in the
+    // write-ahead log beside it instead of being copied into it.
+    if (health->hasProblem())
+        sqlite3_db_config (connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    sqlite3_close_v2 (connection);
+    connection = nullptr;
 }
 
 void Database::configure()
@@ -73,19 +142,78 @@ bool Database::exec (const juce::String& sql)
 
     juce::String message;
     const int rc = run (sql, message);
-    if (rc != SQLITE_OK)
+    if (rc == refused)
+    {
+        SqlErrorLog::statementRefused (sql);
+    }
+    else if (rc != SQLITE_OK)
+    {
         SqlErrorLog::statementFailed (rc, message, sql);
+        noteFailure (rc, message);
+    }
     return rc == SQLITE_OK;
 }
 
 int Database::run (const juce::String& sql, juce::String& message)
 {
-    char* text = nullptr;
-    const int rc = sqlite3_exec (connection, sql.toRawUTF8(), nullptr, nullptr, &text);
-    if (rc != SQLITE_OK)
-        message = juce::String::fromUTF8 (text != nullptr ? text : sqlite3_errstr (rc));
-    sqlite3_free (text);
-    return rc;
+    const auto text = sql.toUTF8();
+    const char* rest = text.getAddress();
+
+    while (rest != nullptr && *rest != 0)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2 (connection, rest, -1, &statement, &rest);
+        if (rc != SQLITE_OK)
+        {
+            message = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+            return rc;
+        }
+
+        if (statement == nullptr)
+            continue; // white space or a comment
+
+        if (! permits (statement))
+        {
+            sqlite3_finalize (statement);
+            return refused;
+        }
+
+        while ((rc = sqlite3_step (statement)) == SQLITE_ROW)
+        {
+        }
+
+        if (rc != SQLITE_DONE)
+            message = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+
+        sqlite3_finalize (statement);
+        if (rc != SQLITE_DONE)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+bool Database::permits (sqlite3_stmt* statement) const
+{
+    if (! health->hasProblem())
+        return true;
+
+    if (sqlite3_stmt_readonly (statement) == 0)
+        return false;
+
+    // Transaction control counts as read-only, but a COMMIT would still store
+    // what was written before the problem came to light.
+    return ! (sqlite3_txn_state (connection, nullptr) == SQLITE_TXN_WRITE && endsTransaction (statement));
+}
+
+void Database::noteFailure (int resultCode, const juce::String& message)
+{
+    if (const auto kind = damageShownBy (resultCode))
+        report ({ *kind, message }, "The library database is damaged (" + message + "): nothing more is written to it");
+}
+
+void Database::reportDamage (const juce::String& detail)
+{
+    report ({ Kind::damaged, detail }, "The library database is damaged (" + detail + "): nothing more is written to it");
 }
 
 bool Database::lastFailureWasBusy() const
@@ -113,31 +241,26 @@ int Database::userVersion()
     return query.step() ? (int) query.columnInt (0) : 0;
 }
 
-void Database::migrate()
+void Database::migrate (int storedVersion, const juce::File& file)
 {
     const auto& scripts = schemaMigrationScripts();
-    const int stored = userVersion();
 
-    if (stored > (int) scripts.size())
-        Log::warning ("database", "The library database is at schema version " + juce::String (stored)
-                                      + ", newer than this program's " + juce::String ((int) scripts.size())
-                                      + "; it is used as it is");
-
-    for (int version = stored + 1; version <= (int) scripts.size(); ++version)
+    for (int version = storedVersion + 1; version <= (int) scripts.size(); ++version)
     {
-        juce::String message;
-        if (run ("BEGIN IMMEDIATE", message) != SQLITE_OK
-            || run (scripts[(size_t) version - 1], message) != SQLITE_OK
-            || run ("PRAGMA user_version = " + juce::String (version), message) != SQLITE_OK
-            || run ("COMMIT", message) != SQLITE_OK)
+        int rc = SQLITE_OK;
+        if ((rc = run ("BEGIN IMMEDIATE", error)) != SQLITE_OK
+            || (rc = run (scripts[(size_t) version - 1], error)) != SQLITE_OK
+            || (rc = run ("PRAGMA user_version = " + juce::String (version), error)) != SQLITE_OK
+            || (rc = run ("COMMIT", error)) != SQLITE_OK)
         {
             juce::String ignored;
             if (sqlite3_get_autocommit (connection) == 0)
                 run ("ROLLBACK", ignored);
 
-            // The program goes on at the older version and tries again at the next start.
-            Log::error ("database", "Couldn't upgrade the library database to schema version "
-                                        + juce::String (version) + ": " + message);
+            // Nothing of the step is kept; the next start tries again.
+            failOpening (damageShownBy (rc).value_or (Kind::upgradeFailed),
+                         "Couldn't upgrade the library database to schema version " + juce::String (version) + ": " + error,
+                         file);
             return;
         }
     }

@@ -1,15 +1,29 @@
 #pragma once
 
+#include "library/DatabaseHealth.h"
+
 #include <juce_core/juce_core.h>
 
+#include <memory>
+#include <optional>
+
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zelvo
 {
 /** One SQLite connection to the library database, configured (WAL, foreign
     keys, 10 s busy timeout) and migrated to the current schema on opening.
-    When opening fails it logs why and holds no connection, and every
-    operation on it, and on statements prepared from it, quietly does nothing. */
+
+    When opening fails (the file cannot be read, is not a database or is
+    damaged, was made by a newer program, or cannot be upgraded) it logs why,
+    holds no connection, and every operation on it, and on statements
+    prepared from it, quietly does nothing.
+
+    Every connection to the same file shares one DatabaseHealth. Once any of
+    them finds the file damaged (SQLite reports it corrupt, or not a
+    database), none of them writes to it again: statements that would change
+    it are refused, and closing leaves the file exactly as it was. */
 class Database
 {
 public:
@@ -24,6 +38,12 @@ public:
     Database& operator= (const Database&) = delete;
 
     bool isOpen() const noexcept { return connection != nullptr; }
+
+    /** Open, and nothing is known to be wrong with the file. */
+    bool allowsWrites() const noexcept { return connection != nullptr && ! health->hasProblem(); }
+
+    /** What any connection to this file found wrong with it, or nothing. */
+    std::optional<DatabaseProblem> problem() const { return health->problem(); }
 
     /** Runs one or more statements that return no rows; true on success.
         A failure is logged. */
@@ -47,16 +67,37 @@ public:
 
     sqlite3* handle() const noexcept { return connection; }
 
-private:
-    void configure();
-    void migrate();
-    void reportOpenFailure (const juce::File& file) const;
+    //==============================================================================
+    // For the statements of this connection and the check that looks for damage
 
-    /** Runs the statements without logging; SQLite's result code, and its
-        message when that is not SQLITE_OK. */
+    /** Takes note of a failed SQLite call: damage it reveals stops every
+        connection to the file from writing. */
+    void noteFailure (int resultCode, const juce::String& message);
+
+    /** Records that the file is damaged, for every connection to it. */
+    void reportDamage (const juce::String& detail);
+
+    /** Whether the statement may run now: once the file has a problem, only
+        statements that change nothing do. */
+    bool permits (sqlite3_stmt* statement) const;
+
+    /** The result code of a statement that was not run because the file has a problem. */
+    static constexpr int refused = -1;
+
+private:
+    void open (const juce::File& file);
+    void configure();
+    void migrate (int storedVersion, const juce::File& file);
+    void failOpening (DatabaseProblem::Kind kind, const juce::String& logLine, const juce::File& file);
+    void report (const DatabaseProblem& problem, const juce::String& logLine);
+    void close();
+
+    /** Runs the statements one by one without logging; SQLite's result code
+        (or refused), and its message when that is not SQLITE_OK. */
     int run (const juce::String& sql, juce::String& message);
 
     sqlite3* connection = nullptr;
     juce::String error;
+    const std::shared_ptr<DatabaseHealth> health;
 };
 } // namespace zelvo

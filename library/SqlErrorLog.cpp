@@ -17,6 +17,11 @@ void SqlErrorLog::statementFailed (int resultCode, const juce::String& message, 
     Log::write (level, "database", "Statement failed (" + message + "): " + summary (sql));
 }
 
+void SqlErrorLog::statementRefused (const juce::String& sql)
+{
+    Log::debug ("database", "Not written, the library database has a problem: " + summary (sql));
+}
+
 juce::String SqlErrorLog::summary (const juce::String& sql)
 {
     auto words = juce::StringArray::fromTokens (sql, " \t\r\n", "");

@@ -15,6 +15,10 @@ public:
         row is there already, so that one is noted at debug level only. */
     static void statementFailed (int resultCode, const juce::String& message, const juce::String& sql);
 
+    /** A change that was not made because the database has a problem; the
+        problem itself was logged when it came to light, so this is a debug line. */
+    static void statementRefused (const juce::String& sql);
+
     /** The start of the statement on one line, enough to find it in the source. */
     static juce::String summary (const juce::String& sql);
 };

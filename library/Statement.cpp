@@ -17,13 +17,17 @@ Statement::Statement (Database& database, const juce::String& sql)
     if (rc == SQLITE_OK)
     {
         statement = prepared;
+        owner = &database;
         return;
     }
 
     // A statement that does not prepare is a mistake in the program (or a
-    // schema it does not know), never the user's doing.
+    // schema it does not know), never the user's doing - unless the schema
+    // itself could not be read.
     sqlite3_finalize (prepared);
-    SqlErrorLog::statementFailed (rc, juce::String::fromUTF8 (sqlite3_errmsg (database.handle())), sql);
+    const auto message = juce::String::fromUTF8 (sqlite3_errmsg (database.handle()));
+    SqlErrorLog::statementFailed (rc, message, sql);
+    database.noteFailure (rc, message);
 }
 
 Statement::~Statement()
@@ -32,7 +36,9 @@ Statement::~Statement()
 }
 
 Statement::Statement (Statement&& other) noexcept
-    : statement (std::exchange (other.statement, nullptr))
+    : statement (std::exchange (other.statement, nullptr)),
+      owner (std::exchange (other.owner, nullptr)),
+      result (other.result)
 {
 }
 
@@ -42,6 +48,8 @@ Statement& Statement::operator= (Statement&& other) noexcept
     {
         finalise();
         statement = std::exchange (other.statement, nullptr);
+        owner = std::exchange (other.owner, nullptr);
+        result = other.result;
     }
     return *this;
 }
@@ -109,13 +117,24 @@ bool Statement::run()
 int Statement::stepOnce()
 {
     if (statement == nullptr)
-        return SQLITE_MISUSE;
+        return result = SQLITE_MISUSE;
 
-    const int rc = sqlite3_step (statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        SqlErrorLog::statementFailed (rc, juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement))),
-                                      juce::String::fromUTF8 (sqlite3_sql (statement)));
-    return rc;
+    const auto sql = [this] { return juce::String::fromUTF8 (sqlite3_sql (statement)); };
+
+    if (! owner->permits (statement))
+    {
+        SqlErrorLog::statementRefused (sql());
+        return result = Database::refused;
+    }
+
+    result = sqlite3_step (statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+    {
+        const auto message = juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement)));
+        SqlErrorLog::statementFailed (result, message, sql());
+        owner->noteFailure (result, message);
+    }
+    return result;
 }
 
 void Statement::reset()

@@ -10,7 +10,9 @@ class Database;
 
 /** One prepared statement. Empty when preparing failed or the database has no
     connection; an empty statement yields no rows and changes nothing. Failing
-    to prepare and failing to step are logged. */
+    to prepare and failing to step are logged, and damage they reveal is
+    reported to the database. Once the database has a problem, a statement
+    that would change it does not run. */
 class Statement
 {
 public:
@@ -44,6 +46,10 @@ public:
     /** Resets the statement and clears its bindings for re-use. */
     void reset();
 
+    /** SQLite's result of the last step (SQLITE_ROW, SQLITE_DONE or an
+        error), Database::refused when it was not run, SQLITE_OK before. */
+    int lastResult() const noexcept { return result; }
+
     // Columns are 0-based.
     bool columnIsNull (int column) const;
     juce::int64 columnInt (int column) const;
@@ -56,5 +62,7 @@ private:
     int stepOnce();
 
     sqlite3_stmt* statement = nullptr;
+    Database* owner = nullptr;
+    int result = 0;
 };
 } // namespace zelvo

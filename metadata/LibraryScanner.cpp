@@ -45,11 +45,13 @@ void LibraryScanner::run()
 
     while (! threadShouldExit())
     {
-        if (rescanRequested.exchange (false))
+        // A library that cannot be written to is not scanned: nothing found
+        // could be kept. Damage found during a scan ends it.
+        if (rescanRequested.exchange (false) && database->allowsWrites())
         {
             running.store (true);
             LibraryScan scan (*database, progressLock, current,
-                              [this] { return threadShouldExit(); },
+                              [this] { return threadShouldExit() || ! database->allowsWrites(); },
                               [this] (ScanReport report) { commit (std::move (report)); });
             auto last = scan.run();
             running.store (false);
@@ -67,7 +69,8 @@ void LibraryScanner::run()
 void LibraryScanner::logSummary() const
 {
     const auto p = progress();
-    Log::info ("scanner", juce::String (threadShouldExit() ? "Scan stopped: " : "Scan finished: ")
+    const bool stopped = threadShouldExit() || ! database->allowsWrites();
+    Log::info ("scanner", juce::String (stopped ? "Scan stopped: " : "Scan finished: ")
                               + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
                               + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed, "
                               + "longest write " + juce::String (p.longestWriteLockMs, 1) + " ms");

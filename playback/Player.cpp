@@ -25,11 +25,13 @@ juce::File fileFromPath (const juce::String& path)
 } // namespace
 
 Player::Player (const Files& files)
-    : songLibrary (files.database),
+    : dataFiles (files),
+      songLibrary (files.database),
       settingsStore (songLibrary.database()),
       artwork (files.artworkFolder),
       libraryScanner (files.database),
-      analysis (files.database)
+      analysis (files.database),
+      upkeep (files.database, files.backupsFolder)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
         status.showDeviceError (error);
@@ -37,6 +39,7 @@ Player::Player (const Files& files)
     wireCallbacks();
     restoreState();
     startServices();
+    checkLibraryHealth();
 }
 
 Player::~Player()
@@ -79,6 +82,7 @@ void Player::startServices()
         analysis.notify();
 
     libraryScanner.requestScan();
+    upkeep.start();
     startTimerHz (tickHz);
 }
 
@@ -416,8 +420,26 @@ void Player::settleSkip()
         songLibrary.recordSkip (currentSong);
 }
 
+void Player::checkLibraryHealth()
+{
+    // Any connection, on any thread, may be the one that finds the damage;
+    // the file's record of it is looked at here, on every tick.
+    if (libraryTrouble.has_value())
+        return;
+
+    libraryTrouble = songLibrary.database().problem();
+    if (! libraryTrouble.has_value())
+        return;
+
+    status.showLibraryProblem (*libraryTrouble);
+    listeners.call ([this] (Listener& l) { l.libraryProblemFound (*libraryTrouble); });
+    sendChangeMessage();
+}
+
 void Player::timerCallback()
 {
+    checkLibraryHealth();
+
     if (currentSong == 0 || ! audioEngine.hasSong())
         return;
 

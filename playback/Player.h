@@ -3,6 +3,7 @@
 #include "analysis/AnalysisQueue.h"
 #include "app/Settings.h"
 #include "library/Library.h"
+#include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
 #include "playback/AudioEngine.h"
@@ -58,6 +59,9 @@ public:
         /** The library took over a commit of the scanner. */
         virtual void libraryScanned (const ScanReport& report) { juce::ignoreUnused (report); }
         virtual void waveformChanged() {}
+        /** The library database turned out to be unusable or damaged; from
+            now on nothing is written to it. Heard once. */
+        virtual void libraryProblemFound (const DatabaseProblem& problem) { juce::ignoreUnused (problem); }
     };
 
     /** Where the player keeps its data; the application decides. */
@@ -65,11 +69,13 @@ public:
     {
         juce::File database;
         juce::File artworkFolder;
+        juce::File backupsFolder {}; // none: no backups are made
     };
 
     /** Opens the library, restores the saved state (the saved song is loaded
-        paused at its position), starts the background threads and the first
-        library scan. */
+        paused at its position), starts the background threads, the first
+        library scan and the library's upkeep (its check for damage and the
+        day's backup). */
     explicit Player (const Files& files);
 
     /** Settles the current song's skip, saves the queue, position and
@@ -90,6 +96,8 @@ public:
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
     /** Where the cover picker and the CD import page run their network jobs. */
     juce::ThreadPool& networkPool() noexcept { return network; }
+    /** Where the player keeps its data. */
+    const Files& files() const noexcept { return dataFiles; }
 
     //==============================================================================
     // Playing
@@ -173,6 +181,10 @@ public:
     /** For work that reports in the same line (CD import); sends a change. */
     void setStatusMessage (const juce::String& text);
 
+    /** What is wrong with the library database, once the player has told
+        its listeners; nothing while all is well. */
+    const std::optional<DatabaseProblem>& libraryProblem() const noexcept { return libraryTrouble; }
+
     /** The current song's outline; empty until it has been made. */
     const Waveform& waveform() const noexcept { return currentWaveform; }
 
@@ -195,7 +207,9 @@ private:
     void resume();
     void optionsChanged();
     double songDuration (const Song& song) const;
+    void checkLibraryHealth();
 
+    const Files dataFiles;
     Library songLibrary;
     Settings settingsStore;
     AudioEngine audioEngine;
@@ -203,6 +217,7 @@ private:
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
+    LibraryUpkeep upkeep;
     juce::ThreadPool network { 3 };
 
     PlaybackOptions options { settingsStore, audioEngine, playQueue };
@@ -214,6 +229,7 @@ private:
     Waveform currentWaveform;
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
+    std::optional<DatabaseProblem> libraryTrouble;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };

@@ -25,11 +25,15 @@ void PlayerStatus::showCouldntPlay (const juce::File& file)
 
 void PlayerStatus::showScanProgress (const ScanProgress& progress)
 {
+    if (libraryTroubled)
+        return;
     set ("Scanning library... " + juce::String (progress.processed) + " / " + juce::String (progress.found));
 }
 
 void PlayerStatus::showScanFinished (size_t songsInLibrary, const ScanProgress& progress)
 {
+    if (libraryTroubled)
+        return;
     auto text = "Library up to date: " + songCount (songsInLibrary);
     if (progress.added > 0)
         text << ", " << progress.added << " added";
@@ -43,5 +47,11 @@ void PlayerStatus::showScanFinished (size_t songsInLibrary, const ScanProgress& 
 void PlayerStatus::showDeviceError (const juce::String& error)
 {
     set ("Couldn't open the audio device" + (error.isNotEmpty() ? ": " + error : juce::String()));
+}
+
+void PlayerStatus::showLibraryProblem (const DatabaseProblem& problem)
+{
+    libraryTroubled = true;
+    set (problem.statusLine());
 }
 } // namespace zelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/DatabaseProblem.h"
 #include "metadata/ScanProgress.h"
 
 #include <juce_core/juce_core.h>
@@ -8,7 +9,8 @@ namespace zelvo
 {
 /** The one line of status the navigation bar and the settings page show:
     what the player last had to say, in the user's words. A message stays
-    until another one replaces it. */
+    until another one replaces it; once the library has a problem, the
+    scanner's lines no longer do, since they would claim all is well. */
 class PlayerStatus
 {
 public:
@@ -21,8 +23,10 @@ public:
     void showScanProgress (const ScanProgress& progress);
     void showScanFinished (size_t songsInLibrary, const ScanProgress& progress);
     void showDeviceError (const juce::String& error);
+    void showLibraryProblem (const DatabaseProblem& problem);
 
 private:
     juce::String line;
+    bool libraryTroubled = false;
 };
 } // namespace zelvo

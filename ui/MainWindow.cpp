@@ -2,6 +2,7 @@
 #include "ui/SystemTray.h"
 
 #include "playback/Player.h"
+#include "ui/LibraryProblemNotice.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindowTrayIcon.h"
 #include "ui/MiniPlayer.h"
@@ -38,11 +39,18 @@ MainWindow::MainWindow (Player& p)
     applyWindowTheme (*this);
     content->grabKeyboardFocus();
 
+    libraryNotice = std::make_unique<LibraryProblemNotice> (player, [this] (LibraryRecovery::Choice choice)
+    {
+        if (onLibraryRecovery != nullptr)
+            onLibraryRecovery (choice);
+    });
+
     startTimer (3000);
 }
 
 MainWindow::~MainWindow()
 {
+    libraryNotice.reset();
     player.settings().removeListener (this);
     saveBounds();
     mini.reset();

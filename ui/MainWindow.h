@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/Settings.h"
+#include "library/LibraryRecovery.h"
 #include "ui/SystemTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace zelvo
 {
+class LibraryProblemNotice;
 class MainComponent;
 class MiniPlayer;
 class Player;
@@ -16,7 +19,8 @@ class Player;
 /** The program's window: holds the main component, owns the tray icon and,
     while it is in use, the mini player window, which takes the main
     window's place on screen. Chooses the theme and follows the desktop's
-    when asked to; remembers its bounds. */
+    when asked to; remembers its bounds. Tells the user when the library
+    database has a problem, once the window is on screen. */
 class MainWindow : public juce::DocumentWindow,
                    private Settings::Listener,
                    private juce::Timer
@@ -44,7 +48,12 @@ public:
     void closeButtonPressed() override;
     void focusGained (FocusChangeType cause) override;
 
+    /** What the user chose to do about a damaged library; acting on it means
+        closing this window and the player, so it is up to the application. */
+    std::function<void (LibraryRecovery::Choice)> onLibraryRecovery;
+
     MainComponent& mainComponent() noexcept { return *content; }
+    LibraryProblemNotice& libraryProblemNotice() noexcept { return *libraryNotice; }
     MiniPlayer* miniPlayer() noexcept { return mini.get(); }
     TrayIcon& trayIcon() noexcept { return *tray; }
 
@@ -57,6 +66,7 @@ private:
     MainComponent* content = nullptr; // owned as the window's content
     std::unique_ptr<TrayIcon> tray;
     std::unique_ptr<MiniPlayer> mini;
+    std::unique_ptr<LibraryProblemNotice> libraryNotice;
     SystemTheme systemTheme;
     bool systemDark = false;
 

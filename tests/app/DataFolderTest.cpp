@@ -29,6 +29,8 @@ TEST (DataFolder, OverrideIsCreatedWithMissingParentsAndPrivateMode)
     EXPECT_EQ (databaseFile(), wanted.getChildFile ("library.db"));
     EXPECT_EQ (artworkFolder(), wanted.getChildFile ("artwork"));
     EXPECT_TRUE (wanted.getChildFile ("artwork").isDirectory());
+    EXPECT_EQ (backupsFolder(), wanted.getChildFile ("backups"));
+    EXPECT_EQ (modeOf (wanted.getChildFile ("backups")), 0700); // copies of the whole library
 }
 
 TEST (DataFolder, FallsBackThroughXdgDataHomeToTheHomeFolder)

@@ -116,7 +116,7 @@ TEST (Database, CurrentVersionRunsNoScript)
     EXPECT_EQ (scalar (again, "SELECT count(*) FROM waveforms"), 1);
 }
 
-TEST (Database, NewerVersionIsOpenedUnchanged)
+TEST (Database, ANewerVersionIsNotOpenedAndLeftAsItIs)
 {
     test::TempFolder temp;
     const auto file = temp.file ("library.db");
@@ -124,43 +124,77 @@ TEST (Database, NewerVersionIsOpenedUnchanged)
         Database db (file);
         db.exec ("PRAGMA user_version = 7");
     }
-    Database again (file);
-    EXPECT_TRUE (again.isOpen());
-    EXPECT_EQ (again.userVersion(), 7);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    {
+        test::LogCapture log;
+        Database again (file);
+        EXPECT_FALSE (again.isOpen());
+        ASSERT_TRUE (again.problem().has_value());
+        EXPECT_EQ (again.problem()->kind, DatabaseProblem::Kind::newerVersion);
+        EXPECT_EQ (again.openError(), "it is at schema version 7, newer than this program's 3");
+
+        const auto errors = log.linesAt ("error", "database");
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].endsWith ("Couldn't open the library database: " + again.openError())) << errors[0];
+    }
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
 }
 
-TEST (Database, FailedMigrationKeepsThePreviousVersionAndRetriesNextTime)
+TEST (Database, AFailedMigrationLeavesThePreviousVersionUnopenedAndIsRetriedNextTime)
 {
     test::TempFolder temp;
     const auto file = temp.file ("library.db");
     createAtVersion (file, 1);
+
+    const auto withRaw = [&] (const char* sql)
     {
-        // A stray table of the same name makes script 2's CREATE TABLE fail.
         sqlite3* raw = nullptr;
         sqlite3_open (file.getFullPathName().toRawUTF8(), &raw);
-        sqlite3_exec (raw, "CREATE TABLE excluded_songs (x); INSERT INTO waveforms VALUES (9, 1, x'00');"
-                           "INSERT INTO songs (id, path, title, added_at) VALUES (9, '/a', 'a', 1);",
-                      nullptr, nullptr, nullptr);
+        sqlite3_exec (raw, sql, nullptr, nullptr, nullptr);
         sqlite3_close (raw);
-    }
+    };
+    const auto rawScalar = [&] (const char* sql)
+    {
+        sqlite3* raw = nullptr;
+        sqlite3_stmt* q = nullptr;
+        sqlite3_open (file.getFullPathName().toRawUTF8(), &raw);
+        sqlite3_prepare_v2 (raw, sql, -1, &q, nullptr);
+        const auto value = sqlite3_step (q) == SQLITE_ROW ? sqlite3_column_int64 (q, 0) : -1;
+        sqlite3_finalize (q);
+        sqlite3_close (raw);
+        return value;
+    };
+
+    // A stray table of the same name makes script 2's CREATE TABLE fail.
+    withRaw ("CREATE TABLE excluded_songs (x); INSERT INTO waveforms VALUES (9, 1, x'00');"
+             "INSERT INTO songs (id, path, title, added_at) VALUES (9, '/a', 'a', 1);");
 
     {
         test::LogCapture log;
         Database db (file);
-        EXPECT_TRUE (db.isOpen());
-        EXPECT_EQ (db.userVersion(), 1);
+        EXPECT_FALSE (db.isOpen());
+        ASSERT_TRUE (db.problem().has_value());
+        EXPECT_EQ (db.problem()->kind, DatabaseProblem::Kind::upgradeFailed);
+        EXPECT_EQ (db.problem()->detail, "table excluded_songs already exists");
 
         const auto errors = log.linesAt ("error", "database");
         ASSERT_EQ (errors.size(), 1);
         EXPECT_TRUE (errors[0].endsWith ("Couldn't upgrade the library database to schema version 2: "
                                          "table excluded_songs already exists")) << errors[0];
-
-        EXPECT_EQ (scalar (db, "SELECT count(*) FROM waveforms"), 1); // rolled back with the script
-        EXPECT_FALSE (schemaObjects (db).contains ("online_covers"));
-        EXPECT_TRUE (db.exec ("DROP TABLE excluded_songs"));
     }
 
+    EXPECT_EQ (rawScalar ("PRAGMA user_version"), 1);
+    EXPECT_EQ (rawScalar ("SELECT count(*) FROM waveforms"), 1); // rolled back with the script
+    EXPECT_EQ (rawScalar ("SELECT count(*) FROM sqlite_master WHERE name = 'online_covers'"), 0);
+    withRaw ("DROP TABLE excluded_songs");
+
     Database retried (file);
+    EXPECT_TRUE (retried.isOpen());
     EXPECT_EQ (retried.userVersion(), 3);
     EXPECT_EQ (scalar (retried, "SELECT count(*) FROM waveforms"), 0);
 }

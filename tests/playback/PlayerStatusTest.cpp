@@ -41,6 +41,16 @@ TEST (PlayerStatus, SaysWhatHappenedInTheUsersWords)
                                  s.showScanFinished (300, p); }, "Library up to date: 300 songs, 2 folders unavailable" },
         { [] (PlayerStatus& s) { s.showDeviceError ("No such device"); }, "Couldn't open the audio device: No such device" },
         { [] (PlayerStatus& s) { s.showDeviceError ({}); }, "Couldn't open the audio device" },
+        { [] (PlayerStatus& s) { s.showLibraryProblem ({ DatabaseProblem::Kind::damaged, "x" }); },
+          "The library is damaged - nothing is saved to it" },
+        { [] (PlayerStatus& s) { s.showLibraryProblem ({ DatabaseProblem::Kind::notADatabase, "x" }); },
+          "The library is damaged - nothing is saved to it" },
+        { [] (PlayerStatus& s) { s.showLibraryProblem ({ DatabaseProblem::Kind::newerVersion, "x" }); },
+          "The library is from a newer ZELVO - nothing is saved to it" },
+        { [] (PlayerStatus& s) { s.showLibraryProblem ({ DatabaseProblem::Kind::upgradeFailed, "x" }); },
+          "Couldn't upgrade the library - nothing is saved to it" },
+        { [] (PlayerStatus& s) { s.showLibraryProblem ({ DatabaseProblem::Kind::unreadable, "x" }); },
+          "Couldn't open the library - nothing is saved to it" },
     };
 
     for (const auto& c : cases)
@@ -60,6 +70,25 @@ TEST (PlayerStatus, ALineStaysUntilAnotherReplacesIt)
     EXPECT_EQ (status.text(), "Importing track 3 of 12");
     EXPECT_TRUE (status.set ({}));
     EXPECT_TRUE (status.text().isEmpty());
+}
+
+// The scanner's lines would claim the library is fine; what the user does
+// still shows.
+TEST (PlayerStatus, ALibraryProblemIsNotCoveredByTheScannersLines)
+{
+    PlayerStatus status;
+    status.showLibraryProblem ({ DatabaseProblem::Kind::damaged, "database disk image is malformed" });
+    const auto problem = status.text();
+
+    status.showScanProgress (counts (1, 2, 0, 0));
+    EXPECT_EQ (status.text(), problem);
+    status.showScanFinished (0, counts (0, 0, 0, 0));
+    EXPECT_EQ (status.text(), problem);
+
+    status.showCouldntPlay (juce::File ("/nowhere/Gone.mp3"));
+    EXPECT_EQ (status.text(), "Couldn't play Gone.mp3 - the file isn't there");
+    status.showScanFinished (0, counts (0, 0, 0, 0));
+    EXPECT_EQ (status.text(), "Couldn't play Gone.mp3 - the file isn't there");
 }
 } // namespace
 } // namespace zelvo

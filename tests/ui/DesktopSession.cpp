@@ -3,6 +3,8 @@
 #include "app/Settings.h"
 #include "library/Database.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
@@ -154,6 +156,18 @@ bool DesktopSession::waitFor (const std::function<bool()>& condition, int timeou
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
     return true;
+}
+
+bool DesktopSession::quit (Subprocess& program)
+{
+    const auto exitCode = program.terminate (20000);
+    // The server takes the windows down a moment after the program has gone.
+    waitFor ([&] { return windows.windowsNamed ("ZELVO", false).empty(); });
+    if (exitCode == std::optional<int> (0))
+        return true;
+    ADD_FAILURE() << "exit code " << (exitCode ? std::to_string (*exitCode) : std::string ("none"))
+                  << ", output:\n" << programOutput();
+    return false;
 }
 
 XWindows::Window DesktopSession::waitForWindow (int timeoutMs)

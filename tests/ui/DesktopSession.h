@@ -79,6 +79,11 @@ public:
         program's windows between polls; the condition's last answer. */
     bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000);
 
+    /** Ends the program as the desktop does at log-out (SIGTERM) and waits
+        for its windows to go; false (with a failure naming the exit code and
+        the program's output) unless it exited with 0. */
+    bool quit (Subprocess& program);
+
     /** Waits for exactly one mapped ZELVO window and returns it (0 when none came). */
     XWindows::Window waitForWindow (int timeoutMs = 20000);
 

@@ -115,17 +115,7 @@ protected:
         return session.x().textProperty (window, "_GTK_THEME_VARIANT");
     }
 
-    bool quit (test::Subprocess& program)
-    {
-        const auto exitCode = program.terminate (20000);
-        // The server takes the windows down a moment after the program has gone.
-        session.waitFor ([&] { return session.x().windowsNamed ("ZELVO", false).empty(); });
-        if (exitCode == std::optional<int> (0))
-            return true;
-        ADD_FAILURE() << "exit code " << (exitCode ? std::to_string (*exitCode) : std::string ("none"))
-                      << ", output:\n" << session.programOutput();
-        return false;
-    }
+    bool quit (test::Subprocess& program) { return session.quit (program); }
 
     test::DesktopSession session;
 };

@@ -1,0 +1,43 @@
+#include "library/DatabaseHealth.h"
+
+#include <map>
+
+namespace zelvo
+{
+std::shared_ptr<DatabaseHealth> DatabaseHealth::forFile (const juce::File& file)
+{
+    static std::mutex registryLock;
+    static std::map<juce::String, std::weak_ptr<DatabaseHealth>> records;
+
+    const std::lock_guard<std::mutex> guard (registryLock);
+
+    for (auto it = records.begin(); it != records.end();)
+        it = it->second.expired() ? records.erase (it) : std::next (it);
+
+    auto& slot = records[file.getFullPathName()];
+    auto record = slot.lock();
+    if (record == nullptr)
+    {
+        record = std::make_shared<DatabaseHealth>();
+        slot = record;
+    }
+    return record;
+}
+
+std::optional<DatabaseProblem> DatabaseHealth::problem() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return first;
+}
+
+bool DatabaseHealth::report (const DatabaseProblem& problem)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    if (first.has_value())
+        return false;
+
+    first = problem;
+    troubled.store (true);
+    return true;
+}
+} // namespace zelvo

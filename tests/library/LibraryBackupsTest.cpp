@@ -1,0 +1,166 @@
+#include "library/Database.h"
+#include "library/LibraryBackups.h"
+#include "library/LibraryUpkeep.h"
+#include "support/LibraryDamage.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvo
+{
+namespace
+{
+juce::Time at (int year, int month, int day, int hours, int minutes, int seconds = 0)
+{
+    return juce::Time (year, month - 1, day, hours, minutes, seconds, 0, true);
+}
+
+juce::StringArray namesOf (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add (f.getFileName());
+    return names;
+}
+
+class LibraryBackupsTest : public ::testing::Test
+{
+protected:
+    LibraryBackupsTest() { test::buildLibrary (library, 300); }
+
+    test::TempFolder temp;
+    const juce::File library = temp.file ("data/library.db");
+    LibraryBackups backups { temp.file ("data/backups") };
+};
+
+TEST_F (LibraryBackupsTest, ABackupIsAWholeDatabaseOfItsOwnNamedAfterItsTime)
+{
+    juce::File made;
+    {
+        Database source (library);
+        made = backups.make (source, at (2025, 3, 1, 14, 2, 7));
+    }
+    EXPECT_EQ (made, temp.file ("data/backups/library-2025-03-01-140207.db"));
+    EXPECT_EQ (LibraryBackups::timeOf (made), at (2025, 3, 1, 14, 2, 7));
+    EXPECT_TRUE (LibraryBackups::isIntact (made));
+    EXPECT_EQ (test::songCount (made), 300);
+
+    // Not tied to a write-ahead log: the file alone is the whole backup.
+    juce::MemoryBlock header;
+    ASSERT_TRUE (made.loadFileAsData (header));
+    EXPECT_EQ (static_cast<const char*> (header.getData())[18], 1);
+    EXPECT_EQ (backups.folder().findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+TEST_F (LibraryBackupsTest, TheNewestThreeAreKeptAndOtherFilesLeftAlone)
+{
+    backups.folder().createDirectory();
+    const auto notes = backups.folder().getChildFile ("notes.txt");
+    const auto oddName = backups.folder().getChildFile ("library-old.db");
+    notes.replaceWithText ("mine");
+    oddName.replaceWithText ("mine too");
+
+    Database source (library);
+    for (int day = 1; day <= 5; ++day)
+        ASSERT_NE (backups.make (source, at (2025, 3, day, 9, 30)), juce::File());
+
+    EXPECT_EQ (namesOf (backups.list()), juce::StringArray ({ "library-2025-03-05-093000.db", "library-2025-03-04-093000.db",
+                                                              "library-2025-03-03-093000.db" }));
+    EXPECT_EQ (backups.newest().getFileName(), "library-2025-03-05-093000.db");
+    EXPECT_TRUE (notes.existsAsFile());
+    EXPECT_TRUE (oddName.existsAsFile());
+}
+
+TEST_F (LibraryBackupsTest, OneIsDueEachDay)
+{
+    EXPECT_TRUE (backups.isDue (at (2025, 3, 1, 9, 0)));
+
+    Database source (library);
+    backups.make (source, at (2025, 3, 1, 9, 0));
+
+    struct Case
+    {
+        juce::Time now;
+        bool due;
+    };
+    for (const auto& c : { Case { at (2025, 3, 1, 9, 0, 1), false }, Case { at (2025, 3, 1, 23, 59, 59), false },
+                           Case { at (2025, 3, 2, 0, 0), true }, Case { at (2025, 2, 28, 12, 0), true } })
+        EXPECT_EQ (backups.isDue (c.now), c.due) << c.now.toISO8601 (true);
+}
+
+TEST_F (LibraryBackupsTest, NothingIsMadeFromADamagedDatabaseAndNoUnfinishedCopyStays)
+{
+    backups.folder().createDirectory();
+    const auto leftover = backups.folder().getChildFile ("library-2025-02-01-080000.db.partial");
+    leftover.replaceWithText ("cut short");
+
+    Database source (library);
+    ASSERT_NE (backups.make (source, at (2025, 3, 1, 9, 0)), juce::File());
+    EXPECT_FALSE (leftover.exists());
+
+    source.reportDamage ("found by the test");
+    EXPECT_EQ (backups.make (source, at (2025, 3, 2, 9, 0)), juce::File());
+    EXPECT_EQ (namesOf (backups.list()), juce::StringArray ({ "library-2025-03-01-090000.db" }));
+    EXPECT_EQ (backups.folder().findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+TEST_F (LibraryBackupsTest, ABackupThatFailsTheCheckIsNotIntact)
+{
+    backups.folder().createDirectory();
+    const auto broken = backups.folder().getChildFile ("library-2025-03-01-090000.db");
+    ASSERT_TRUE (library.copyFileTo (broken));
+    test::damage (broken, test::Damage::scrambledPages);
+
+    EXPECT_FALSE (LibraryBackups::isIntact (broken));
+    EXPECT_FALSE (LibraryBackups::isIntact (backups.folder().getChildFile ("library-2025-03-02-090000.db")));
+    EXPECT_TRUE (LibraryBackups::isIntact (library));
+}
+
+bool waitUntilFinished (const LibraryUpkeep& upkeep)
+{
+    for (int waited = 0; waited < 30000 && ! upkeep.isFinished(); waited += 10)
+        juce::Thread::sleep (10);
+    return upkeep.isFinished();
+}
+
+// After start: a sound library is checked and backed up once a day; a
+// damaged one is found out by the check and never backed up.
+TEST_F (LibraryBackupsTest, TheUpkeepChecksTheLibraryAndBacksItUpOnceADay)
+{
+    {
+        LibraryUpkeep upkeep (library, backups.folder());
+        upkeep.start();
+        ASSERT_TRUE (waitUntilFinished (upkeep));
+    }
+    ASSERT_EQ (backups.list().size(), 1);
+    EXPECT_EQ (test::songCount (backups.newest()), 300);
+
+    {
+        LibraryUpkeep again (library, backups.folder());
+        again.start();
+        ASSERT_TRUE (waitUntilFinished (again));
+    }
+    EXPECT_EQ (backups.list().size(), 1);
+}
+
+TEST_F (LibraryBackupsTest, TheUpkeepFindsDamageTheLibraryHasNotMetAndMakesNoBackup)
+{
+    test::damage (library, test::Damage::scrambledPages);
+    const auto before = test::fileHash (library);
+    {
+        Database watcher (library);
+        ASSERT_TRUE (watcher.allowsWrites());
+
+        LibraryUpkeep upkeep (library, backups.folder());
+        upkeep.start();
+        ASSERT_TRUE (waitUntilFinished (upkeep));
+
+        ASSERT_TRUE (watcher.problem().has_value());
+        EXPECT_EQ (watcher.problem()->kind, DatabaseProblem::Kind::damaged);
+        EXPECT_FALSE (watcher.allowsWrites());
+    }
+    EXPECT_TRUE (backups.list().isEmpty());
+    EXPECT_EQ (test::fileHash (library), before);
+}
+} // namespace
+} // namespace zelvo
