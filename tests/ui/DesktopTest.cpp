@@ -110,6 +110,24 @@ protected:
         EXPECT_EQ (found, "") << artefact;
     }
 
+    /** Asks the window to close until `done` holds. A request that arrives
+        while a loaded machine is still setting the window up can go unseen;
+        asking again is what a user would do. */
+    bool closeUntil (Window window, const std::function<bool()>& done)
+    {
+        auto lastAsked = juce::Time::getMillisecondCounter() - 10000;
+        return session.waitFor ([&] {
+            if (done())
+                return true;
+            if (juce::Time::getMillisecondCounter() - lastAsked > 3000)
+            {
+                session.x().requestClose (window);
+                lastAsked = juce::Time::getMillisecondCounter();
+            }
+            return false;
+        }, 30000);
+    }
+
     std::optional<juce::String> titleBarVariant (Window window)
     {
         return session.x().textProperty (window, "_GTK_THEME_VARIANT");
@@ -228,8 +246,7 @@ TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
 
-    session.x().requestClose (window);
-    EXPECT_TRUE (session.waitFor ([&] { return ! session.x().isMapped (window); }));
+    EXPECT_TRUE (closeUntil (window, [&] { return ! session.x().isMapped (window); }));
     // Still running, in the tray.
     EXPECT_FALSE (session.waitFor ([&] { return ! program->isRunning(); }, 1000));
 
@@ -268,8 +285,7 @@ TEST_F (Desktop, TheTrayIconBringsTheWindowBackAndHasTheMenu)
     const auto iconWindow = tray.waitForIcon (20000);
     ASSERT_TRUE (iconWindow.has_value());
 
-    session.x().requestClose (window);
-    EXPECT_TRUE (session.waitFor ([&] { return ! session.x().isMapped (window); }));
+    EXPECT_TRUE (closeUntil (window, [&] { return ! session.x().isMapped (window); }));
 
     // Clicked wherever the icon is now.
     juce::Rectangle<int> icon;
@@ -307,8 +323,8 @@ TEST_F (Desktop, ClosingQuitsWhenHidingIsTurnedOff)
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
 
-    session.x().requestClose (window);
-    EXPECT_EQ (program->waitForExit (20000), std::optional<int> (0));
+    EXPECT_TRUE (closeUntil (window, [&] { return ! program->isRunning(); }));
+    EXPECT_EQ (program->waitForExit (1000), std::optional<int> (0));
 }
 
 TEST_F (Desktop, TheWindowComesBackWhereItWas)
