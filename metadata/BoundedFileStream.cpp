@@ -4,11 +4,13 @@
 
 namespace zelvo
 {
-BoundedFileStream::BoundedFileStream (const juce::File& file, unsigned long largestRead, juce::int64 totalBudget)
+BoundedFileStream::BoundedFileStream (const juce::File& file, unsigned long largestRead, juce::int64 totalBudget,
+                                      int mostReads)
     : path (file.getFullPathName().toStdString()),
       stream (path.c_str(), true),
       largest (largestRead),
-      budget (totalBudget)
+      budget (totalBudget),
+      readsAllowed (mostReads)
 {
 }
 
@@ -19,7 +21,11 @@ TagLib::FileName BoundedFileStream::name() const
 
 TagLib::ByteVector BoundedFileStream::readBlock (unsigned long length)
 {
-    const auto allowed = (unsigned long) std::max<juce::int64> (0, std::min<juce::int64> ((juce::int64) largest, budget - given));
+    const auto allowed = reads < readsAllowed
+                             ? (unsigned long) std::max<juce::int64> (0, std::min<juce::int64> ((juce::int64) largest, budget - given))
+                             : 0ul;
+    if (length > 0)
+        ++reads;
     if (length > allowed)
     {
         cut = true;

@@ -9,19 +9,23 @@ namespace zelvo
 /** A file opened read-only for TagLib that hands out a bounded number of
     bytes. TagLib trusts sizes and searches: it reads a tag of any size whole
     into memory, and hunts for frame syncs or page headers through every byte
-    of a file (four gigabytes of zeros take it minutes). Here one read gives
-    at most `largestRead` bytes and, once `totalBudget` bytes have been read,
+    of a file, a kilobyte per read and about 100 ns per byte (four gigabytes
+    of zeros take it minutes). Here one read gives at most `largestRead`
+    bytes and, once `totalBudget` bytes or `mostReads` reads have been given,
     the file reads as ended, so reading the tags of any file costs bounded
-    time and memory. A tag cut short by this reads as TagLib reads a
-    truncated file: what was complete before the cut is kept. Never written. */
+    time and memory. Real tags take few reads, however large: a whole tag at
+    once, or a page or atom at a time. A tag cut short by this reads as TagLib
+    reads a truncated file: what was complete before the cut is kept. Never
+    written. */
 class BoundedFileStream : public TagLib::IOStream
 {
 public:
     static constexpr unsigned long defaultLargestRead = 32ul << 20;
     static constexpr juce::int64 defaultTotalBudget = (juce::int64) 256 << 20;
+    static constexpr int defaultMostReads = 4096;
 
     explicit BoundedFileStream (const juce::File& file, unsigned long largestRead = defaultLargestRead,
-                                juce::int64 totalBudget = defaultTotalBudget);
+                                juce::int64 totalBudget = defaultTotalBudget, int mostReads = defaultMostReads);
 
     /** How many bytes TagLib has been given so far. */
     juce::int64 bytesRead() const noexcept { return given; }
@@ -47,7 +51,9 @@ private:
     TagLib::FileStream stream;
     const unsigned long largest;
     const juce::int64 budget;
+    const int readsAllowed;
     juce::int64 given = 0;
+    int reads = 0;
     bool cut = false;
 };
 } // namespace zelvo
