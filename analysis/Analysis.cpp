@@ -30,13 +30,16 @@ double excerptStart (double durationSeconds)
     return std::max (defaultStart, durationSeconds * 0.5 - excerptSeconds * 0.5);
 }
 
-Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file)
+Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
+                const std::function<bool()>& shouldStop)
 {
-    auto audio = decodeMono (formatManager, file, startOfExcerpt (formatManager, file), excerptSeconds);
+    auto audio = decodeMono (formatManager, file, startOfExcerpt (formatManager, file), excerptSeconds, shouldStop);
     if (audio.sampleRate * shortestExcerpt > (double) audio.samples.size())
-        audio = decodeMono (formatManager, file, 0.0, 1e9);
+        audio = decodeMono (formatManager, file, 0.0, 1e9, shouldStop);
 
     Result result;
+    if (shouldStop && shouldStop())
+        return result;
     if (audio.samples.empty())
     {
         Log::debug ("analysis", "Nothing could be decoded for analysis from " + file.getFullPathName());

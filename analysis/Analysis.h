@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
+
 namespace zelvo::Analysis
 {
 /** A song's tempo and key. Either half may be missing; a result with neither
@@ -21,6 +23,9 @@ struct Result
 double excerptStart (double durationSeconds);
 
 /** Tempo and key of a music file from one minute of its audio (the whole
-    file when that minute would be shorter than 20 s). Deterministic. */
-Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file);
+    file when that minute would be shorter than 20 s). Deterministic.
+    `shouldStop`, when given, is asked between blocks of decoding; once it
+    says yes the result is empty and means nothing. */
+Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
+                const std::function<bool()>& shouldStop = {});
 } // namespace zelvo::Analysis

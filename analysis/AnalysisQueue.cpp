@@ -177,7 +177,11 @@ void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
 
 void AnalysisQueue::analyseAndStore (Database& db, const Job& job)
 {
-    auto result = Analysis::analyse (formatManager, job.file);
+    auto result = Analysis::analyse (formatManager, job.file, [this] { return threadShouldExit(); });
+
+    // A result cut short means nothing; the song stays due for later.
+    if (threadShouldExit())
+        return;
 
     Statement insert (db, "INSERT OR REPLACE INTO song_analysis "
                           "(song_id, bpm, key_root, key_scale, key_confidence, analysed_mtime, version) "

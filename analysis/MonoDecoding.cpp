@@ -1,5 +1,6 @@
 #include "analysis/MonoDecoding.h"
 
+#include "metadata/AudioHeaderLimits.h"
 #include "playback/AudioReaderFactory.h"
 
 #include <algorithm>
@@ -17,11 +18,12 @@ int decimationFactor (double fileSampleRate)
 }
 
 MonoAudio decodeMono (juce::AudioFormatManager& formatManager, const juce::File& file,
-                      double startSeconds, double maxSeconds)
+                      double startSeconds, double maxSeconds, const std::function<bool()>& shouldStop)
 {
     MonoAudio out;
     auto reader = createAudioReader (formatManager, file);
-    if (reader == nullptr || reader->sampleRate <= 0 || reader->lengthInSamples <= 0 || reader->numChannels < 1)
+    if (reader == nullptr || reader->lengthInSamples <= 0
+        || ! AudioHeaderLimits::isPlausible ((int) reader->numChannels, reader->sampleRate))
         return out;
 
     const double rate = reader->sampleRate;
@@ -45,6 +47,9 @@ MonoAudio decodeMono (juce::AudioFormatManager& formatManager, const juce::File&
 
     for (juce::int64 start = first; start < last; start += blockFrames)
     {
+        if (shouldStop && shouldStop())
+            return {};
+
         const int count = (int) std::min<juce::int64> (blockFrames, last - start);
         reader->read (&buffer, 0, count, start, true, true);
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <vector>
 
 namespace zelvo::Analysis
@@ -19,7 +20,8 @@ struct MonoAudio
 int decimationFactor (double fileSampleRate);
 
 /** Decodes up to `maxSeconds` from `startSeconds`, averaging the first two
-    channels and groups of decimationFactor() frames. */
+    channels and groups of decimationFactor() frames. `shouldStop`, when
+    given, is asked before every block; when it says yes the result is empty. */
 MonoAudio decodeMono (juce::AudioFormatManager& formatManager, const juce::File& file,
-                      double startSeconds, double maxSeconds);
+                      double startSeconds, double maxSeconds, const std::function<bool()>& shouldStop = {});
 } // namespace zelvo::Analysis

@@ -9,6 +9,17 @@ AdtsFile::AdtsFile (TagLib::FileName fileName, bool readProperties,
                     TagLib::AudioProperties::ReadStyle style)
     : TagLib::File (fileName)
 {
+    read (readProperties, style);
+}
+
+AdtsFile::AdtsFile (TagLib::IOStream* stream, bool readProperties, TagLib::AudioProperties::ReadStyle style)
+    : TagLib::File (stream)
+{
+    read (readProperties, style);
+}
+
+void AdtsFile::read (bool readProperties, TagLib::AudioProperties::ReadStyle style)
+{
     if (! isOpen())
         return;
 

@@ -19,6 +19,9 @@ class AdtsFile : public TagLib::File
 public:
     AdtsFile (TagLib::FileName fileName, bool readProperties,
               TagLib::AudioProperties::ReadStyle style = TagLib::AudioProperties::Average);
+    /** On a stream the caller keeps alive for as long as the file. */
+    AdtsFile (TagLib::IOStream* stream, bool readProperties,
+              TagLib::AudioProperties::ReadStyle style = TagLib::AudioProperties::Average);
     ~AdtsFile() override;
 
     TagLib::Tag* tag() const override;
@@ -36,6 +39,8 @@ public:
     bool save() override;
 
 private:
+    void read (bool readProperties, TagLib::AudioProperties::ReadStyle style);
+
     std::unique_ptr<TagLib::ID3v2::Tag> id3v2;
     std::unique_ptr<AdtsProperties> streamProperties;
     long tagSize = 0; // bytes of the tag at the start of the file, as stored now

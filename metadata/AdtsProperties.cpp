@@ -85,11 +85,15 @@ AdtsProperties::AdtsProperties (TagLib::File& file, long audioStart, ReadStyle s
     long long samples = 0;
     long long audioBytes = 0;
     long offset = audioStart;
+    bool cutShort = false;
 
     for (;;)
     {
         file.seek (offset);
         const auto block = file.readBlock (blockSize);
+        // Nothing to read before the end: the stream refused more reads
+        // (BoundedFileStream), not the end of the audio.
+        cutShort = block.isEmpty() && offset < fileLength;
         const auto* bytes = reinterpret_cast<const unsigned char*> (block.data());
         size_t position = 0;
         bool ended = false;
@@ -116,6 +120,15 @@ AdtsProperties::AdtsProperties (TagLib::File& file, long audioStart, ReadStyle s
 
     if (samples == 0)
         return;
+
+    // A walk that was not allowed to finish takes the rest of the file to
+    // hold frames like those it saw.
+    if (cutShort)
+    {
+        const auto scale = (double) (fileLength - audioStart) / (double) audioBytes;
+        samples = (long long) ((double) samples * scale);
+        audioBytes = fileLength - audioStart;
+    }
 
     milliseconds = samples * 1000 / rate;
     const double seconds = (double) samples / rate;

@@ -9,8 +9,10 @@ namespace zelvo
     headers: every frame states its length and sample count, so the duration
     is exact rather than estimated from a bit rate. The walk ends at the first
     bytes that are not a frame header of the same stream (a trailing tag, or
-    damage). The sample rate is the one the headers carry; for HE-AAC that is
-    the core rate, half of what a decoder puts out. */
+    damage). A walk that the file's stream cuts short (BoundedFileStream)
+    counts the rest of the file as frames like those it saw. The sample rate
+    is the one the headers carry; for HE-AAC that is the core rate, half of
+    what a decoder puts out. */
 class AdtsProperties : public TagLib::AudioProperties
 {
 public:

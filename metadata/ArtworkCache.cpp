@@ -178,8 +178,6 @@ juce::Image ArtworkCache::loadFullCover (const juce::File& songFile)
     if (auto embedded = embeddedCover (songFile); embedded.isValid())
         return embedded;
 
-    if (const auto image = findFolderImage (songFile.getParentDirectory()); image.existsAsFile())
-        return juce::ImageFileFormat::loadFrom (image);
-    return {};
+    return loadImageFile (findFolderImage (songFile.getParentDirectory()));
 }
 } // namespace zelvo

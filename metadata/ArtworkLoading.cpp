@@ -2,6 +2,7 @@
 
 #include "library/Log.h"
 #include "metadata/ArtworkCache.h"
+#include "metadata/FilePictures.h"
 #include "metadata/FileTimes.h"
 #include "metadata/Tags.h"
 
@@ -13,13 +14,6 @@ namespace
 {
 constexpr float jpegQuality = 0.88f;
 constexpr size_t writeBufferSize = 16384;
-
-juce::Image loadImageFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-    return juce::ImageFileFormat::loadFrom (file);
-}
 
 // A full or read-only disk fails every cover alike: the first failure of a
 // run is a warning, the rest are noted at debug level.
@@ -108,6 +102,14 @@ juce::Image scaleToFit (const juce::Image& image, int pixels)
         scaled = scaled.rescaled (scaled.getWidth() / 2, scaled.getHeight() / 2, juce::Graphics::highResamplingQuality);
 
     return scaled.rescaled (targetWidth, targetHeight, juce::Graphics::highResamplingQuality);
+}
+
+juce::Image loadImageFile (const juce::File& file)
+{
+    // An image file larger than any cover is not read whole to find out.
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) FilePictures::largestPicture)
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
 }
 
 juce::Image decodeImage (const juce::MemoryBlock& bytes)

@@ -22,6 +22,10 @@ struct ArtworkFiles
     as it is. */
 juce::Image scaleToFit (const juce::Image& image, int pixels);
 
+/** Decodes an image file; a null image when it is missing, not an image, or
+    larger than any cover (FilePictures::largestPicture). */
+juce::Image loadImageFile (const juce::File& file);
+
 /** Decodes image file bytes; a null image when they are not an image. */
 juce::Image decodeImage (const juce::MemoryBlock& bytes);
 

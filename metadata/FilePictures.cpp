@@ -87,6 +87,11 @@ TagLib::MP4::CoverArt::Format mp4FormatOf (const FilePictures::Entry& picture)
     return TagLib::MP4::CoverArt::Unknown;
 }
 
+bool fits (const TagLib::ByteVector& data)
+{
+    return data.size() <= FilePictures::largestPicture;
+}
+
 FilePictures::Entry makeEntry (bool withData, const TagLib::ByteVector& data, const TagLib::String& mimeType,
                                const TagLib::String& description, int typeCode)
 {
@@ -121,20 +126,23 @@ std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
     if (auto* id3v2 = id3v2TagOf (file))
     {
         for (auto* frame : id3v2->frameList ("APIC"))
-            if (auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame))
+            if (auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*> (frame); apic != nullptr && fits (apic->picture()))
                 pictures.push_back (makeEntry (withData, apic->picture(), apic->mimeType(),
                                                apic->description(), (int) apic->type()));
     }
     else if (auto* flac = dynamic_cast<TagLib::FLAC::File*> (&file))
     {
         for (auto* picture : flac->pictureList())
-            pictures.push_back (fromFlacPicture (withData, *picture));
+            if (fits (picture->data()))
+                pictures.push_back (fromFlacPicture (withData, *picture));
     }
     else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*> (&file))
     {
         if (auto* tag = mp4->tag(); tag != nullptr && tag->contains ("covr"))
             for (const auto& cover : tag->item ("covr").toCoverArtList())
             {
+                if (! fits (cover.data()))
+                    continue;
                 FilePictures::Entry entry;
                 if (withData)
                     entry.data = fromTagLib (cover.data());
@@ -147,14 +155,15 @@ std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
     {
         if (auto* tag = asf->tag())
             for (const auto& attribute : tag->attribute ("WM/Picture"))
-                if (const auto picture = attribute.toPicture(); picture.isValid())
+                if (const auto picture = attribute.toPicture(); picture.isValid() && fits (picture.picture()))
                     pictures.push_back (makeEntry (withData, picture.picture(), picture.mimeType(),
                                                    picture.description(), (int) picture.type()));
     }
     else if (auto* xiph = xiphCommentOf (file))
     {
         for (auto* picture : xiph->pictureList())
-            pictures.push_back (fromFlacPicture (withData, *picture));
+            if (fits (picture->data()))
+                pictures.push_back (fromFlacPicture (withData, *picture));
     }
 
     return pictures;

@@ -30,10 +30,14 @@ public:
 
     static const char* const frontCover;
 
-    /** The file's pictures in stored order. */
+    /** No cover needs more bytes than this; a larger "picture" is damage or
+        something else stored as one, and is passed over rather than copied. */
+    static constexpr size_t largestPicture = (size_t) 16 << 20;
+
+    /** The file's pictures in stored order, without those above largestPicture. */
     static std::vector<Entry> read (TagLib::File& file);
 
-    /** How many pictures the file holds, without copying their data. */
+    /** How many pictures read() would give, without copying their data. */
     static int count (TagLib::File& file);
 
     /** Replaces all of the file's pictures with `pictures` in memory; the

@@ -6,11 +6,21 @@
 
 namespace zelvo
 {
-TagFile::TagFile (const juce::File& file, bool withAudioProperties)
+TagFile::TagFile (const juce::File& file, bool withAudioProperties, Access access)
 {
     prepareTagLib();
-    ref = TagLib::FileRef (file.getFullPathName().toRawUTF8(), withAudioProperties,
-                           TagLib::AudioProperties::Average);
+    if (access == Access::reading)
+    {
+        bounded = std::make_unique<BoundedFileStream> (file);
+        if (! bounded->isOpen())
+            return;
+        ref = TagLib::FileRef (bounded.get(), withAudioProperties, TagLib::AudioProperties::Average);
+    }
+    else
+    {
+        ref = TagLib::FileRef (file.getFullPathName().toRawUTF8(), withAudioProperties,
+                               TagLib::AudioProperties::Average);
+    }
     if (! ref.isNull() && ! TagFileTypeResolver::holdsAudio (*ref.file()))
         ref = TagLib::FileRef();
 }

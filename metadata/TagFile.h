@@ -1,9 +1,13 @@
 #pragma once
 
+#include "metadata/BoundedFileStream.h"
+
 #include <juce_core/juce_core.h>
 
 #include <fileref.h>
 #include <tpropertymap.h>
+
+#include <memory>
 
 namespace zelvo
 {
@@ -14,7 +18,12 @@ namespace zelvo
 class TagFile
 {
 public:
-    TagFile (const juce::File& file, bool withAudioProperties);
+    /** Reading opens the file through a BoundedFileStream, so that no file
+        costs more than a bounded amount of time and memory to read, and it
+        cannot be saved; writing opens it whole. */
+    enum class Access { reading, writing };
+
+    TagFile (const juce::File& file, bool withAudioProperties, Access access = Access::writing);
 
     /** False when the file is missing, unreadable or not music of its type. */
     bool isOpen() const { return ! ref.isNull(); }
@@ -29,7 +38,11 @@ public:
     /** Writes the changed tags into the file; false if it could not be written. */
     bool save();
 
+    /** The bounded stream of a file opened for reading; null when writing. */
+    const BoundedFileStream* boundedStream() const noexcept { return bounded.get(); }
+
 private:
+    std::unique_ptr<BoundedFileStream> bounded; // outlives the file TagLib made on it
     TagLib::FileRef ref;
 };
 } // namespace zelvo

@@ -24,19 +24,32 @@ bool hasSignature (TagLib::File& file, const char* form, std::initializer_list<c
             return true;
     return false;
 }
+juce::String extensionOf (TagLib::FileName fileName)
+{
+    const auto name = juce::String::fromUTF8 (fileName).fromLastOccurrenceOf ("/", false, false);
+    return name.contains (".") ? name.fromLastOccurrenceOf (".", true, false).toLowerCase() : juce::String();
+}
 } // namespace
 
 TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool readAudioProperties,
                                                TagLib::AudioProperties::ReadStyle style) const
 {
-    const auto name = juce::String::fromUTF8 (fileName).fromLastOccurrenceOf ("/", false, false);
-    const auto extension = name.contains (".") ? name.fromLastOccurrenceOf (".", true, false).toLowerCase()
-                                               : juce::String();
-
+    const auto extension = extensionOf (fileName);
     if (extension == ".alac")
         return new TagLib::MP4::File (fileName, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (fileName, readAudioProperties, style);
+    return nullptr;
+}
+
+TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* stream, bool readAudioProperties,
+                                                         TagLib::AudioProperties::ReadStyle style) const
+{
+    const auto extension = extensionOf (stream->name());
+    if (extension == ".alac")
+        return new TagLib::MP4::File (stream, readAudioProperties, style);
+    if (extension == ".aac")
+        return new AdtsFile (stream, readAudioProperties, style);
     return nullptr;
 }
 

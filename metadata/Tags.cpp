@@ -2,16 +2,24 @@
 
 #include "metadata/AdtsProperties.h"
 #include "metadata/AlacDescription.h"
+#include "metadata/AudioHeaderLimits.h"
+#include "metadata/BoundedFileStream.h"
 #include "metadata/FilePictures.h"
+#include "metadata/FlacStreamEnd.h"
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
 #include "metadata/TagLibSetup.h"
 
+#include <aifffile.h>
+#include <flacfile.h>
+#include <id3v2framefactory.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <wavfile.h>
 #include <synchronizedlyricsframe.h>
 #include <tpropertymap.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace zelvo
@@ -50,11 +58,34 @@ int numberBeforeSlash (const juce::String& text)
     return leadingNumber (text.upToFirstOccurrenceOf ("/", false, false).trim());
 }
 
-void readAudioProperties (TagLib::File& file, SongTags& tags)
+// The longest the file's bytes can play; see AudioHeaderLimits.
+double longestDuration (TagLib::File& file, const juce::File& path, int channels, int sampleRate)
+{
+    const auto size = path.getSize();
+    int pcmBits = 0;
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*> (&file); wav != nullptr && wav->audioProperties() != nullptr)
+        pcmBits = wav->audioProperties()->bitsPerSample();
+    else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*> (&file); aiff != nullptr && aiff->audioProperties() != nullptr)
+        pcmBits = aiff->audioProperties()->bitsPerSample();
+
+    if (pcmBits > 0 && channels > 0 && sampleRate > 0)
+        return AudioHeaderLimits::maxSeconds (size, (double) pcmBits * channels * sampleRate);
+    if (dynamic_cast<TagLib::MPEG::File*> (&file) != nullptr)
+        return AudioHeaderLimits::maxSeconds (size, AudioHeaderLimits::mp3LowestBitRate);
+
+    auto longest = AudioHeaderLimits::maxSeconds (size, AudioHeaderLimits::compressedLowestBitRate);
+    if (dynamic_cast<TagLib::FLAC::File*> (&file) != nullptr && sampleRate > 0)
+        if (const auto frames = FlacStreamEnd::totalFrames (path))
+            longest = std::min (longest, (double) *frames / sampleRate);
+    return longest;
+}
+
+// False when the file states a format no music file has.
+bool readAudioProperties (TagLib::File& file, const juce::File& path, SongTags& tags)
 {
     const auto* properties = file.audioProperties();
     if (properties == nullptr)
-        return;
+        return true;
 
     // The base class knows only whole seconds for property types it does not know.
     const auto* adts = dynamic_cast<const AdtsProperties*> (properties);
@@ -70,6 +101,14 @@ void readAudioProperties (TagLib::File& file, SongTags& tags)
             tags.channels = alac->channels;
             tags.bitrate = alac->bitrate;
         }
+
+    // Some types leave a value unknown (0); what is stated must be real.
+    if (! AudioHeaderLimits::isPlausible (tags.channels != 0 ? tags.channels : 1,
+                                          tags.sampleRate != 0 ? (double) tags.sampleRate : AudioHeaderLimits::minSampleRate))
+        return false;
+
+    tags.duration = std::min (tags.duration, longestDuration (file, path, tags.channels, tags.sampleRate));
+    return true;
 }
 
 void setText (TagLib::PropertyMap& properties, const char* key, const juce::String& value)
@@ -111,12 +150,13 @@ bool readTags (const juce::File& file, SongTags& tags, bool withLyrics)
 {
     try
     {
-        TagFile opened (file, true);
+        TagFile opened (file, true, TagFile::Access::reading);
         if (! opened.isOpen())
             return false;
 
         SongTags read = tags;
-        readAudioProperties (opened.file(), read);
+        if (! readAudioProperties (opened.file(), file, read))
+            return false;
 
         const auto properties = opened.properties();
         read.title = firstValue (properties, "TITLE");
@@ -175,7 +215,7 @@ std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file)
 {
     try
     {
-        TagFile opened (file, false);
+        TagFile opened (file, false, TagFile::Access::reading);
         if (! opened.isOpen())
             return std::nullopt;
 
@@ -226,7 +266,8 @@ juce::String readSyncedLyrics (const juce::File& file)
     try
     {
         prepareTagLib();
-        TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+        BoundedFileStream stream (file);
+        TagLib::MPEG::File mpeg (&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (! mpeg.isValid() || ! mpeg.hasID3v2Tag())
             return {};
 

@@ -29,7 +29,10 @@ bool isSupportedAudioFile (const juce::File& file);
 /** Fills `tags` from the file: the first value of each text property, the
     year from DATE, track and disc numbers before any "/", the audio
     properties and whether a picture is embedded. Returns false, leaving `tags`
-    as it was, when the file cannot be opened as music. */
+    as it was, when the file cannot be opened as music or states a channel
+    count or sample rate no music file has (AudioHeaderLimits). The duration
+    is never more than the file's bytes can hold. Bounded in time and memory
+    whatever the file's size (BoundedFileStream). */
 bool readTags (const juce::File& file, SongTags& tags, bool withLyrics = false);
 
 /** Writes the text fields, year, track and disc number into the file, leaving
@@ -38,7 +41,8 @@ bool readTags (const juce::File& file, SongTags& tags, bool withLyrics = false);
 bool writeTags (const juce::File& file, const SongTags& tags);
 
 /** The file's front cover, else its first picture; nothing when it has no
-    picture with data or cannot be opened. */
+    picture with data or cannot be opened. Pictures larger than
+    FilePictures::largestPicture are passed over. */
 std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file);
 
 /** Replaces every picture in the file with `picture` as its only front cover,

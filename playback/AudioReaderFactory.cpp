@@ -1,7 +1,12 @@
 #include "playback/AudioReaderFactory.h"
 
+#include "library/Log.h"
+#include "metadata/AudioHeaderLimits.h"
+#include "metadata/FlacStreamEnd.h"
 #include "playback/FfmpegReader.h"
 #include "playback/Mp3Reader.h"
+
+#include <algorithm>
 
 namespace zelvo
 {
@@ -13,6 +18,49 @@ std::unique_ptr<juce::AudioFormatReader> openIfValid (const juce::File& file)
     auto reader = std::make_unique<Reader> (file);
     if (! reader->isValid())
         return nullptr;
+    return reader;
+}
+
+// The bit rate below which a reader's format cannot go; see AudioHeaderLimits.
+double lowestBitRate (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    if (format == "WAV file" || format == "AIFF file")
+        return reader.sampleRate * reader.numChannels * reader.bitsPerSample;
+    if (format == "MP3")
+        return AudioHeaderLimits::mp3LowestBitRate;
+    return AudioHeaderLimits::compressedLowestBitRate;
+}
+
+// Refuses a reader whose header claims a format no music file has, and cuts
+// a claimed length down to what the file can hold, so that nobody reads,
+// loops or plays silence on the strength of a damaged header.
+std::unique_ptr<juce::AudioFormatReader> withinLimits (std::unique_ptr<juce::AudioFormatReader> reader,
+                                                       const juce::File& file)
+{
+    if (reader == nullptr)
+        return nullptr;
+
+    if (! AudioHeaderLimits::isPlausible ((int) reader->numChannels, reader->sampleRate))
+    {
+        Log::debug ("decoder", "Refused a header claiming " + juce::String (reader->numChannels) + " channels at "
+                                   + juce::String (reader->sampleRate) + " Hz: " + file.getFullPathName());
+        return nullptr;
+    }
+
+    auto most = AudioHeaderLimits::maxFrames (file.getSize(), reader->sampleRate, lowestBitRate (*reader));
+    if (reader->getFormatName() == "FLAC file")
+        if (const auto end = FlacStreamEnd::totalFrames (file))
+            most = std::min (most, *end);
+
+    if (reader->lengthInSamples > most)
+    {
+        Log::debug ("decoder", "The header claims " + juce::String (reader->lengthInSamples) + " frames, the file holds at most "
+                                   + juce::String (most) + ": " + file.getFullPathName());
+        // Every reader zero-fills what lies past lengthInSamples and reads
+        // nothing there, so lowering it is all it takes to stop at the end.
+        reader->lengthInSamples = most;
+    }
     return reader;
 }
 } // namespace
@@ -33,16 +81,16 @@ std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatMan
 
     if (extension == ".mp3")
     {
-        if (auto reader = openIfValid<Mp3Reader> (file))
+        if (auto reader = withinLimits (openIfValid<Mp3Reader> (file), file))
             return reader;
-        return openIfValid<FfmpegReader> (file);
+        return withinLimits (openIfValid<FfmpegReader> (file), file);
     }
 
     if (extension == ".m4a" || extension == ".aac" || extension == ".alac" || extension == ".mp4")
-        return openIfValid<FfmpegReader> (file);
+        return withinLimits (openIfValid<FfmpegReader> (file), file);
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formatManager.createReaderFor (file) })
+    if (auto reader = withinLimits (std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file)), file))
         return reader;
-    return openIfValid<FfmpegReader> (file);
+    return withinLimits (openIfValid<FfmpegReader> (file), file);
 }
 } // namespace zelvo

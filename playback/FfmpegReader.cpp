@@ -1,5 +1,6 @@
 #include "playback/FfmpegReader.h"
 
+#include "metadata/AudioHeaderLimits.h"
 #include "playback/ReaderChannels.h"
 
 extern "C"
@@ -69,7 +70,13 @@ bool FfmpegReader::open (const juce::File& file)
     if (streamIndex < 0)
         return false;
 
-    if (! openDecoder() || codec->ch_layout.nb_channels <= 0 || codec->sample_rate <= 0)
+    // The decoder sizes its buffers by what the header says; a damaged one
+    // is refused before it is believed.
+    const auto* parameters = format->streams[streamIndex]->codecpar;
+    if (! AudioHeaderLimits::isPlausible (parameters->ch_layout.nb_channels, parameters->sample_rate))
+        return false;
+
+    if (! openDecoder() || ! AudioHeaderLimits::isPlausible (codec->ch_layout.nb_channels, codec->sample_rate))
         return false;
 
     frame = av_frame_alloc();

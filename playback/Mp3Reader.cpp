@@ -1,5 +1,6 @@
 #include "playback/Mp3Reader.h"
 
+#include "metadata/AudioHeaderLimits.h"
 #include "playback/ReaderChannels.h"
 
 #include <mpg123.h>
@@ -107,7 +108,7 @@ bool Mp3Reader::open (const juce::File& file)
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat (decoder, &rate, &channels, &encoding) != MPG123_OK
-        || encoding != MPG123_ENC_FLOAT_32 || channels < 1 || channels > 2 || rate <= 0)
+        || encoding != MPG123_ENC_FLOAT_32 || channels > 2 || ! AudioHeaderLimits::isPlausible (channels, (double) rate))
         return false;
 
     if (mpg123_scan (decoder) != MPG123_OK)

@@ -11,8 +11,9 @@ namespace zelvo
 /** Decodes MPEG audio Layer III files with libmpg123: float output, gapless
     trimming of the encoder's delay and padding, the exact length from a scan
     of every frame, and sample-accurate seeking through the frame index built
-    by that scan. Valid only for one or two channels, a sample rate above 0 and
-    at least one sample; callers check isValid() after construction. */
+    by that scan. Valid only for one or two channels, a sample rate that real
+    music has (AudioHeaderLimits) and at least one sample; callers check
+    isValid() after construction. */
 class Mp3Reader : public juce::AudioFormatReader
 {
 public:

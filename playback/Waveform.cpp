@@ -2,6 +2,7 @@
 
 #include "library/Database.h"
 #include "library/Statement.h"
+#include "metadata/AudioHeaderLimits.h"
 #include "playback/AudioReaderFactory.h"
 
 #include <algorithm>
@@ -46,13 +47,12 @@ Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::F
                           const std::function<bool()>& shouldStop)
 {
     auto reader = createAudioReader (formatManager, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0)
+    if (reader == nullptr || reader->lengthInSamples <= 0
+        || ! AudioHeaderLimits::isPlausible ((int) reader->numChannels, reader->sampleRate))
         return {};
 
     const juce::int64 length = reader->lengthInSamples;
     const int channels = (int) std::min<unsigned int> (reader->numChannels, 2);
-    if (channels < 1)
-        return {};
 
     std::vector<float> maxValue (Waveform::numBins, 0.0f);
     std::vector<double> sumSquares (Waveform::numBins, 0.0);

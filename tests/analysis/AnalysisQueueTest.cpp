@@ -2,6 +2,8 @@
 #include "analysis/AnalysisQueue.h"
 #include "library/Database.h"
 #include "library/Statement.h"
+#include "analysis/MonoDecoding.h"
+#include "support/DamagedFiles.h"
 #include "support/LogCapture.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
@@ -353,6 +355,46 @@ TEST_F (AnalysisQueueTest, WithoutItsDatabaseTheQueueSaysSoAndStillAnalysesThePl
     ASSERT_EQ (errors.size(), 1);
     EXPECT_TRUE (errors[0].endsWith ("Analysis runs without the library database: nothing it finds is kept")) << errors[0];
     EXPECT_EQ (log.linesAt ("error", "database").size(), 1);
+}
+
+TEST_F (AnalysisQueueTest, ASongWithADamagedHeaderNeitherStopsTheOthersNorTheQueue)
+{
+    // One flipped byte: an AIFF that claims 16,386 channels. Believed, it
+    // made the AIFF decoder loop for ever inside the waveform computation.
+    const auto damaged = temp.file ("damaged.aiff");
+    juce::AiffAudioFormat aiff;
+    ASSERT_TRUE (test::writeAudioFile (aiff, damaged, test::toBuffer (test::chordProgression (0, false, 3.0, 22050.0)), 22050.0));
+    ASSERT_TRUE (test::overwriteBigEndian16 (damaged, test::offsetOf (damaged, "COMM") + 8, 16386));
+    EXPECT_TRUE (Analysis::decodeMono (formats, damaged, 0.0, 60.0).samples.empty());
+
+    const auto bad = addSong (damaged);
+    const auto first = addSong (musicFile ("a.wav"));
+    const auto second = addSong (musicFile ("b.wav"));
+
+    makeQueue (false);
+    queue->start();
+    queue->setPriorityJob (bad, damaged, 1000);
+    queue->enqueue ({ { bad, damaged, 1000 }, { first, musicFile ("a.wav"), 1000 }, { second, musicFile ("b.wav"), 1000 } });
+
+    ASSERT_TRUE (pumpUntil ([&] { return delivered ('a', first) && delivered ('a', second); }));
+    EXPECT_FALSE (delivered ('w', bad));
+    EXPECT_EQ (storedWaveformSize (bad), -1);
+    const auto row = analysisRow (bad);
+    EXPECT_TRUE (row.exists);
+    EXPECT_TRUE (row.bpmIsNull);
+    EXPECT_TRUE (row.keyIsNull);
+    EXPECT_FALSE (analysisRow (first).keyIsNull);
+
+    // A long song under way when the program closes: the queue stops within
+    // a block of decoding, long before the ten seconds it would wait before
+    // killing the thread.
+    const auto longSong = temp.file ("long.wav");
+    ASSERT_TRUE (test::writeLongSilentWavFile (longSong, 44100.0, 2, (juce::int64) 44100 * 3600 * 6));
+    queue->setPriorityJob (addSong (longSong), longSong, 1000);
+    juce::Thread::sleep (200);
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    queue.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
 }
 } // namespace
 } // namespace zelvo
