@@ -3,6 +3,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,27 @@ protected:
     juce::File runtime() const { return temp.file ("runtime"); }
     juce::File socketFile() const { return runtime().getChildFile ("zelvo-instance.sock"); }
 
-    bool waitForSocket (test::Subprocess& process)
+    /** Whether a socket bound to the socket file is listening; a file left
+        behind by a process that died has none. */
+    bool someoneListens() const
     {
-        for (int i = 0; i < 300 && process.isRunning(); ++i)
+        // Columns: Num RefCount Protocol Flags Type St Inode Path. The flag
+        // 00010000 marks a socket that accepts connections.
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/net/unix").loadFileAsString()))
         {
-            if (socketFile().exists())
+            const auto columns = juce::StringArray::fromTokens (line, " ", {});
+            if (columns.size() == 8 && columns[7] == socketFile().getFullPathName() && columns[3] == "00010000")
                 return true;
-            juce::Thread::sleep (50);
         }
         return false;
+    }
+
+    /** Waits until the program has made it past its start: it listens on
+        the socket, or, when it keeps to itself, has made its library. */
+    bool waitForStart (test::Subprocess& process, bool listening)
+    {
+        const auto started = [&] { return listening ? someoneListens() : temp.file ("data/library.db").exists(); };
+        return test::pollUntil ([&] { return started() || ! process.isRunning(); }, 15000) && started();
     }
 
     void SetUp() override
@@ -57,7 +70,12 @@ protected:
     juce::File song = temp.file ("my song.mp3");
 };
 
-TEST_F (SingleInstance, SecondStartHandsItsCommandLineToTheFirst)
+/** The tests that start the real program. */
+class SingleInstanceProgram : public SingleInstance
+{
+};
+
+TEST_F (SingleInstanceProgram, SecondStartHandsItsCommandLineToTheFirst)
 {
     SingleInstanceChannel first (socketFile());
     ASSERT_EQ (first.handOverOrListen ({}), SingleInstanceChannel::Outcome::listening);
@@ -72,14 +90,12 @@ TEST_F (SingleInstance, SecondStartHandsItsCommandLineToTheFirst)
     test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString(), "/no/such/file.mp3" }, environment());
     EXPECT_EQ (second.waitForExit (20000), std::optional<int> (0));
 
-    for (int i = 0; i < 100 && received.isEmpty(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
+    EXPECT_TRUE (test::waitUntil ([&] { return ! received.isEmpty(); }));
     ASSERT_EQ (received.size(), 1);
     EXPECT_EQ (received[0], song.getFullPathName().quoted() + " /no/such/file.mp3");
 }
 
-TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
+TEST_F (SingleInstanceProgram, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
 {
     struct Case
     {
@@ -91,12 +107,11 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("ZELVO_ALLOW_SECOND_INSTANCE=" + c.allow);
+        // A library made afresh tells when the first start is under way.
+        temp.file ("data").deleteRecursively();
         test::Subprocess first ({ ZELVO_BINARY }, environment (c.allow));
 
-        if (c.secondKeepsRunning)
-            juce::Thread::sleep (1500);
-        else
-            ASSERT_TRUE (waitForSocket (first));
+        ASSERT_TRUE (waitForStart (first, ! c.secondKeepsRunning));
 
         test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString() }, environment (c.allow));
 
@@ -121,7 +136,7 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
     EXPECT_EQ (db.userVersion(), Database::schemaVersion);
 }
 
-TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
+TEST_F (SingleInstanceProgram, SocketLeftByACrashIsReplaced)
 {
     {
         // A listener that dies without cleaning up leaves its socket file.
@@ -134,10 +149,10 @@ TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
         ::close (fd);
     }
     ASSERT_TRUE (socketFile().exists());
+    ASSERT_FALSE (someoneListens());
 
     test::Subprocess first ({ ZELVO_BINARY }, environment());
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (first.isRunning());
+    ASSERT_TRUE (waitForStart (first, true));
 
     test::Subprocess second ({ ZELVO_BINARY }, environment());
     EXPECT_EQ (second.waitForExit (20000), std::optional<int> (0));
@@ -174,8 +189,12 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (received.isEmpty());
+    // Connections are served in order: once a hand-over of our own made after
+    // the intruder's attempt has arrived, that attempt has been dealt with.
+    SingleInstanceChannel owner (socketFile());
+    ASSERT_EQ (owner.handOverOrListen ("after"), SingleInstanceChannel::Outcome::handedOver);
+    EXPECT_TRUE (test::waitUntil ([&] { return ! received.isEmpty(); }));
+    EXPECT_EQ (received, juce::StringArray ("after"));
 }
 
 } // namespace

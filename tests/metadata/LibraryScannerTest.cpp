@@ -8,12 +8,12 @@
 #include "metadata/Tags.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace zelvo
@@ -55,7 +55,7 @@ protected:
     {
         reports.clear();
         scanner->requestScan();
-        EXPECT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
+        EXPECT_TRUE (test::waitUntil ([this] { return ! reports.empty() && reports.back(); }));
         return { scanner->progress(), reports };
     }
 
@@ -287,11 +287,9 @@ TEST_F (LibraryScannerTest, StoppingDuringAScanKeepsWhatWasWrittenAndRemovesNoth
     }
 
     scanner->requestScan();
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (scanner->progress().processed < 260 && juce::Time::getMillisecondCounter() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    test::pollUntil ([&] { return scanner->progress().processed >= 260; }, 20000);
     scanner.reset(); // as when the program quits
-    test::pumpBriefly();
+    test::deliverPendingMessages();
 
     const auto written = scalar ("SELECT count(*) FROM songs WHERE id != " + juce::String (gone));
     EXPECT_GE (written, 260);

@@ -9,6 +9,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -91,11 +92,18 @@ protected:
         return row.step() ? (int) row.columnInt (0) : -1;
     }
 
-    /** Waits until the engine has taken the sought position over. */
+    /** Waits until the engine has taken the sought position over and plays on from it. */
     void seekAndSettle (double seconds)
     {
         player->seek (seconds);
-        test::runFor (60);
+        EXPECT_TRUE (test::waitUntil ([&] { return player->position() > seconds; }));
+    }
+
+    /** Waits until the device has played on for this long. */
+    bool playOn (double seconds)
+    {
+        auto* device = player->engine().deviceManager().getCurrentAudioDevice();
+        return device != nullptr && capture.waitUntilPlayed (seconds, device->getCurrentSampleRate());
     }
 
     test::TempFolder temp;
@@ -162,20 +170,20 @@ TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
     p.playSongs ({ whole, left, sought }, 0, false);
 
     // The first plays to its end and counts; the next follows by itself.
-    ASSERT_TRUE (test::runUntil ([&] { return p.currentSongId() == left; }, 5000));
+    ASSERT_TRUE (test::waitUntil ([&] { return p.currentSongId() == left; }, 5000));
     EXPECT_TRUE (p.isPlaying());
     EXPECT_EQ (playsAndSkips (whole), std::make_pair (1, 0));
     EXPECT_EQ (historyEntries (whole), 1);
 
     // Left after half a second: a skip.
-    test::runFor (500);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.5; }));
     p.next();
     EXPECT_EQ (playsAndSkips (left), std::make_pair (0, 1));
 
     // A seek to near the end adds nothing, so it ends without counting...
-    test::runFor (300);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.3; }));
     p.seek (3.5);
-    ASSERT_TRUE (test::runUntil ([&] { return ! p.isPlaying(); }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! p.isPlaying(); }, 3000));
     EXPECT_EQ (p.queue().currentIndex(), 2); // the end of the queue: playback stops
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 0));
 
@@ -184,7 +192,7 @@ TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
     p.togglePlay();
     EXPECT_TRUE (p.isPlaying());
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 1));
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
 
     player.reset();
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (1, 1));
@@ -198,15 +206,15 @@ TEST_F (PlayerTest, RepeatOneRestartsTheSongAndCountsEachPlay)
     p.queue().setRepeat (PlayQueue::repeatOne);
     p.playSongs ({ song, addSong ("never", 2.0) }, 0, false);
 
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
 
     // The restart begins a new play, which counts only after its own threshold.
     double last = p.position();
-    ASSERT_TRUE (test::runUntil ([&] { const auto now = p.position(); const bool wrapped = now < last; last = now; return wrapped; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { const auto now = p.position(); const bool wrapped = now < last; last = now; return wrapped; }, 3000));
     EXPECT_FALSE (p.playAccounting().isCounted());
     EXPECT_EQ (playsAndSkips (song), std::make_pair (1, 0));
 
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 2; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (song).first == 2; }, 3000));
     EXPECT_EQ (p.currentSongId(), song);
     EXPECT_EQ (p.queue().currentIndex(), 0);
     EXPECT_TRUE (p.isPlaying());
@@ -230,7 +238,7 @@ TEST_F (PlayerTest, RestoreKeepsKnownSongsAndLowersTheIndexForDroppedOnes)
     EXPECT_EQ (p.currentSongId(), 7);
     EXPECT_EQ (p.length(), 3.0);
     EXPECT_FALSE (p.isPlaying());
-    test::runFor (200);
+    ASSERT_TRUE (playOn (0.2));
     EXPECT_EQ (p.position(), 1.25); // loaded, paused, where it was
 }
 
@@ -252,7 +260,7 @@ TEST_F (PlayerTest, StateSurvivesARestart)
         p.cycleRepeat();
         seekAndSettle (2.5);
         p.togglePlay();
-        test::runFor (400);
+        ASSERT_TRUE (playOn (0.4)); // past the fade-out
         ASSERT_FALSE (p.isPlaying());
         savedPosition = p.position();
         EXPECT_GT (savedPosition, 2.5);
@@ -333,7 +341,7 @@ TEST_F (PlayerTest, ShuffleKeepsTheCurrentSongPlaying)
     const auto ids = addSongs (8, 10.0);
     auto& p = start();
     p.playSongs (ids, 3, false);
-    test::runFor (300);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.3; }));
     const double before = p.position();
 
     p.setShuffle (true);
@@ -366,7 +374,7 @@ TEST_F (PlayerTest, RemovingTheCurrentSongMovesOn)
         const auto ids = addSongs (3, 10.0, playing ? "playing " : "paused ");
         auto& p = start();
         p.playSongs (ids, 1, false);
-        test::runFor (200);
+        ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.2; }));
         if (! playing)
             p.togglePlay();
 
@@ -404,11 +412,11 @@ TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
         SCOPED_TRACE (playing ? "playing" : "paused");
         auto& p = start();
         p.playSongs ({ id }, 0, false);
-        test::runFor (700);
+        ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.7; }));
         if (! playing)
         {
             p.togglePlay();
-            test::runFor (300);
+            ASSERT_TRUE (playOn (0.3)); // past the fade-out
         }
         const double before = p.position();
 
@@ -420,7 +428,7 @@ TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
         EXPECT_EQ (p.currentSongId(), id);
         EXPECT_EQ (p.isPlaying(), playing);
         EXPECT_NEAR (p.position(), before, 0.05);
-        test::runFor (300);
+        ASSERT_TRUE (playOn (0.3));
         EXPECT_EQ (p.isPlaying(), playing);
         EXPECT_NEAR (p.position(), before + (playing ? 0.3 : 0.0), 0.15);
 
@@ -488,7 +496,7 @@ TEST_F (PlayerTest, SongsThatCannotPlayAreReported)
 
     auto& p = start();
     p.playSongs ({ good, gone, bad }, 0, false);
-    test::runFor (200);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.2; }));
 
     struct Case
     {
@@ -545,16 +553,23 @@ TEST_F (PlayerTest, ScanProgressShowsOnlyWhileASongIsLoaded)
         // Holding the write lock keeps the scan waiting at its first write.
         ASSERT_TRUE (db->exec ("BEGIN IMMEDIATE"));
         auto& p = start();
-        StatusRecorder statuses (p);
-        EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
-        test::runFor (800);
-        ASSERT_TRUE (p.scanner().isScanning());
-        ASSERT_TRUE (db->exec ("COMMIT"));
-        ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+        {
+            // Stops listening before the player goes.
+            StatusRecorder statuses (p);
+            EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
+            ASSERT_TRUE (test::waitUntil ([&] { return p.scanner().isScanning(); }));
+            if (loaded)
+                EXPECT_TRUE (test::waitUntil ([&] { return statuses.seen.contains ("Scanning library... 0 / 0"); }));
+            else
+                test::runMessageLoopFor (800); // the status line is refreshed a few times meanwhile
+            ASSERT_TRUE (p.scanner().isScanning());
+            ASSERT_TRUE (db->exec ("COMMIT"));
+            ASSERT_TRUE (test::waitUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
 
-        const auto seen = statuses.seen.joinIntoString (" | ");
-        EXPECT_EQ (statuses.seen.contains ("Scanning library... 0 / 0"), loaded) << seen;
-        EXPECT_EQ (statuses.seen.strings.getLast(), "Library up to date: 1 song") << seen;
+            const auto seen = statuses.seen.joinIntoString (" | ");
+            EXPECT_EQ (statuses.seen.contains ("Scanning library... 0 / 0"), loaded) << seen;
+            EXPECT_EQ (statuses.seen.strings.getLast(), "Library up to date: 1 song") << seen;
+        }
         player.reset();
     }
 }
@@ -568,14 +583,14 @@ TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
                                          signals::tone (440.0, 0.3f, 2.0, songRate), songRate));
 
     auto& p = start();
-    ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+    ASSERT_TRUE (test::waitUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
     EXPECT_EQ (p.statusMessage(), "Library up to date: 3 songs, 3 added");
     ASSERT_EQ (p.library().allSongs().size(), 3u);
 
     const auto id = p.library().allSongs()[1].id;
     p.playSongs ({ id }, 0, false);
     EXPECT_TRUE (p.waveform().isEmpty());
-    ASSERT_TRUE (test::runUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
     EXPECT_EQ (p.waveform().peak.size(), (size_t) Waveform::numBins);
 }
 } // namespace

@@ -57,16 +57,4 @@ Player& PlayerWindowTest::start()
     player = std::make_unique<Player>();
     return *player;
 }
-
-void PlayerWindowTest::runFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool PlayerWindowTest::runUntil (const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 10000 && ! condition(); waited += 20)
-        runFor (20);
-    return condition();
-}
 } // namespace zelvo::test
