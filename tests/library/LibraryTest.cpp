@@ -216,9 +216,9 @@ TEST_F (LibraryGroups, ArtistsGroupWithoutRegardToCaseAndNameUnknowns)
 TEST_F (LibraryGroups, FavouriteArtistsSurviveAReload)
 {
     auto& lib = open();
-    lib.setFavouriteArtist ("Björk", true);
+    lib.setFavouriteArtist (juce::CharPointer_UTF8 ("Björk"), true);
     lib.reload();
-    EXPECT_TRUE (lib.isFavouriteArtist ("Björk"));
+    EXPECT_TRUE (lib.isFavouriteArtist (juce::CharPointer_UTF8 ("Björk")));
     EXPECT_FALSE (lib.isFavouriteArtist ("Bjork"));
 }
 
