@@ -60,8 +60,10 @@ int SincResampler::framesNeeded (double ratio, int numOutputFrames) noexcept
 }
 
 // On x86-64 the loop is also built for AVX2 with fused multiply-add, picked at
-// load time on machines that have it; elsewhere the portable build runs.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+// load time on machines that have it; elsewhere the portable build runs. Not
+// under ThreadSanitizer: it instruments the function that picks the build,
+// which runs while the program is being loaded, before the sanitizer is ready.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
  #define ZELVO_RESAMPLER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define ZELVO_RESAMPLER_CLONES
