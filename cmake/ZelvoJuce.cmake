@@ -51,6 +51,9 @@ target_compile_definitions(zelvo_juce
 )
 
 set_target_properties(zelvo_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+if(ZELVO_JUCE_SANITIZE_OPTIONS)
+  target_compile_options(zelvo_juce PRIVATE ${ZELVO_JUCE_SANITIZE_OPTIONS})
+endif()
 
 # Consumers see the module headers and the definitions above.
 target_include_directories(zelvo_juce

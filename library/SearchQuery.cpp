@@ -15,7 +15,9 @@ juce::StringArray splitSearchWords (const juce::String& query)
         word.clear();
     };
 
-    for (auto p = query.trim().getCharPointer(); ! p.isEmpty();)
+    // Held here: the characters are read from it to the end.
+    const auto trimmed = query.trim();
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 

@@ -60,17 +60,25 @@ int SincResampler::framesNeeded (double ratio, int numOutputFrames) noexcept
 }
 
 // On x86-64 the loop is also built for AVX2 with fused multiply-add, picked at
-// load time on machines that have it; elsewhere the portable build runs.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+// load time on machines that have it; elsewhere the portable build runs. Not
+// under ThreadSanitizer: it instruments the function that picks the build,
+// which runs while the program is being loaded, before the sanitizer is ready.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__) && ! defined(__SANITIZE_THREAD__)
  #define ZELVO_RESAMPLER_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
 #else
  #define ZELVO_RESAMPLER_CLONES
 #endif
 
 #if defined(__GNUC__) && ! defined(__clang__)
- // The vector helpers below never cross a library boundary, so the note
- // that passing AVX-sized vectors depends on the target is irrelevant here.
+ // Vectors of AVX size are passed in registers in the AVX2 build and through
+ // memory in the portable one. The helpers below are always inlined, so each
+ // build of the loop gets its own copy and no call ever crosses the two: at
+ // -O0 the AVX2 loop would otherwise call the portable helpers and read their
+ // results from the wrong place.
  #pragma GCC diagnostic ignored "-Wpsabi"
+ #define ZELVO_VECTOR_HELPER __attribute__ ((always_inline)) inline
+#else
+ #define ZELVO_VECTOR_HELPER inline
 #endif
 
 namespace
@@ -80,14 +88,14 @@ namespace
     constexpr int laneCount = (int) (sizeof (Lanes) / sizeof (float));
     static_assert (rowLength % (2 * laneCount) == 0);
 
-    inline Lanes load (const float* p) noexcept
+    ZELVO_VECTOR_HELPER Lanes load (const float* p) noexcept
     {
         Lanes v;
         std::memcpy (&v, p, sizeof (v)); // unaligned load
         return v;
     }
 
-    inline float sum (Lanes v) noexcept
+    ZELVO_VECTOR_HELPER float sum (Lanes v) noexcept
     {
         float total = 0.0f;
         for (int q = 0; q < laneCount; ++q)

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  g++ cmake ninja-build ccache pkg-config
+  # build, and the sanitizer runtimes of the checked builds
+  g++ cmake ninja-build ccache pkg-config libasan8 libubsan1 libtsan2
   # framework and libraries
   juce-modules-source libtag1-dev libsqlite3-dev libmpg123-dev librubberband-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev

@@ -5,15 +5,13 @@
 #include "analysis/MonoDecoding.h"
 #include "support/DamagedFiles.h"
 #include "support/LogCapture.h"
+#include "support/OpenFiles.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
-
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
-
-#include <thread>
 
 namespace zelvo
 {
@@ -106,18 +104,8 @@ protected:
         return std::any_of (events.begin(), events.end(), [&] (const Event& e) { return e.kind == kind && e.songId == songId; });
     }
 
-    // Runs the message loop until `done`, or gives up after a minute.
-    bool pumpUntil (const std::function<bool()>& done)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 60000;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-        return true;
-    }
+    // Analysis takes its time, the more so in a checked build.
+    static bool pumpUntil (const std::function<bool()>& done) { return test::waitUntil (done, 60000); }
 
     std::vector<juce::int64> analysedOrder() const
     {
@@ -218,9 +206,8 @@ TEST_F (AnalysisQueueTest, QuickSongChangesAbandonTheFirstWaveform)
     makeQueue (false);
     queue->start();
     queue->setPriorityJob (first, longFile, 1000);
-    // Give the thread time to get into the long decode; the outcome is the
-    // same if it has not.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    // Into the long decode, which the change has to break off.
+    ASSERT_TRUE (test::pollUntil ([&] { return test::openDescriptorsFor (longFile) > 0; }));
     queue->setPriorityJob (second, musicFile ("b.wav"), 1000);
 
     ASSERT_TRUE (pumpUntil ([&] { return delivered ('a', second); }));
@@ -328,12 +315,10 @@ TEST_F (AnalysisQueueTest, NothingIsDeliveredAfterTheQueueIsGone)
 
     // Wait for the result in the database without running the message loop,
     // so that both messages are still on their way when the queue goes.
-    for (int i = 0; i < 6000 && ! analysisRow (song).exists; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_TRUE (analysisRow (song).exists);
+    ASSERT_TRUE (test::pollUntil ([&] { return analysisRow (song).exists; }, 60000));
     queue.reset();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    test::deliverPendingMessages();
     EXPECT_EQ (calls, 0);
 }
 TEST_F (AnalysisQueueTest, WithoutItsDatabaseTheQueueSaysSoAndStillAnalysesThePlayingSong)
@@ -391,7 +376,7 @@ TEST_F (AnalysisQueueTest, ASongWithADamagedHeaderNeitherStopsTheOthersNorTheQue
     const auto longSong = temp.file ("long.wav");
     ASSERT_TRUE (test::writeLongSilentWavFile (longSong, 44100.0, 2, (juce::int64) 44100 * 3600 * 6));
     queue->setPriorityJob (addSong (longSong), longSong, 1000);
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (test::pollUntil ([&] { return test::openDescriptorsFor (longSong) > 0; })); // under way
     const auto started = juce::Time::getMillisecondCounterHiRes();
     queue.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,12 @@ protected:
 
     bool waitForLine (const juce::String& fragment, int count = 1) const
     {
-        for (int i = 0; i < 600; ++i)
-        {
+        return test::pollUntil ([&] {
             int found = 0;
             for (const auto& line : lines())
                 found += line.contains (fragment) ? 1 : 0;
-            if (found >= count)
-                return true;
-            juce::Thread::sleep (50);
-        }
-        return false;
+            return found >= count;
+        }, 30000);
     }
 
     test::TempFolder temp;

@@ -96,13 +96,15 @@ TEST_F (ProgramPlayback, PlaysTheFileItIsStartedWithAndTheOneASecondStartHandsOv
     const auto first = writeTone ("first song.wav", 440.0, 8.0);
     const auto second = writeTone ("second.wav", 1000.0, 8.0);
 
+    // The device opens at the start, at its default rate, and is played into
+    // from then on.
     auto program = launch ({ "/no/such/file.wav", first.getFullPathName().toStdString() });
-    juce::Thread::sleep (2000);
+    ASSERT_TRUE (capture.waitUntilPlayed (2.0, songRate, "default", 30000));
     ASSERT_TRUE (program->isRunning());
 
     auto secondStart = launch ({ second.getFullPathName().toStdString() });
     EXPECT_EQ (secondStart->waitForExit (20000), std::optional<int> (0));
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (capture.waitUntilPlayed (1.5, songRate));
     ASSERT_EQ (program->terminate(), std::optional<int> (0));
 
     const auto played = capture.captured();
@@ -135,7 +137,7 @@ TEST_F (ProgramPlayback, TheNextStartResumesPausedWhereTheLastEnded)
     const auto song = writeTone ("long.wav", 440.0, 30.0);
 
     auto program = launch ({ song.getFullPathName().toStdString() });
-    juce::Thread::sleep (2500);
+    ASSERT_TRUE (capture.waitUntilPlayed (2.5, songRate, "default", 30000));
     ASSERT_EQ (program->terminate(), std::optional<int> (0));
 
     const auto queue = setting ("player.queue");
@@ -145,14 +147,19 @@ TEST_F (ProgramPlayback, TheNextStartResumesPausedWhereTheLastEnded)
     EXPECT_GT (position.getDoubleValue(), 1.0);
     EXPECT_GT (soundingSamples (capture.captured()), 0);
 
+    // The next start makes a new capture; nothing may be heard while its
+    // device plays on.
+    ASSERT_TRUE (capture.captureFile().deleteFile());
     program = launch ({});
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (capture.waitUntilPlayed (1.5, songRate, "default", 30000));
     ASSERT_EQ (program->terminate(), std::optional<int> (0));
 
     // Loaded at its place but not playing: the position stands still and the
     // device heard nothing.
     EXPECT_EQ (setting ("player.queue"), queue);
-    EXPECT_NEAR (setting ("player.position").getDoubleValue(), position.getDoubleValue(), 1.0 / songRate);
+    // Loading starts at a whole sample, at most one before the stored place;
+    // both places are stored with six decimals.
+    EXPECT_NEAR (setting ("player.position").getDoubleValue(), position.getDoubleValue(), 1.0 / songRate + 1.0e-6);
     EXPECT_EQ (soundingSamples (capture.captured()), 0);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "support/AlsaCapture.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,7 @@ TEST (QuitAtAnyMoment, EveryQuitEndsCleanlyAndKeepsTheQueue)
         ASSERT_TRUE (program.started());
         // Once the program runs its own code (its log exists), the moment of
         // the quit is the point of the test: it is left to chance.
-        const auto started = juce::Time::getMillisecondCounter();
-        while (! data.getChildFile ("zelvo.log").existsAsFile() && juce::Time::getMillisecondCounter() - started < 20000)
-            juce::Thread::sleep (1);
+        test::pollUntil ([&] { return data.getChildFile ("zelvo.log").existsAsFile() || ! program.isRunning(); }, 20000);
         juce::Thread::sleep (delayMs);
         const auto status = program.terminate (30000);
 

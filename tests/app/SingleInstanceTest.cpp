@@ -5,6 +5,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -67,26 +68,41 @@ protected:
 
     bool waitForSocket (test::Subprocess& process)
     {
-        for (int i = 0; i < 300 && process.isRunning(); ++i)
-        {
-            if (socketFile().exists())
-                return true;
-            juce::Thread::sleep (50);
-        }
-        return false;
+        return test::pollUntil ([&] { return socketFile().exists() || ! process.isRunning(); }, 15000)
+               && socketFile().exists();
     }
 
     // Lines come from the listening thread (or another process) in their own time.
     static bool waitForLogLine (const test::LogCapture& log, const juce::String& level, const juce::String& text)
     {
-        for (int i = 0; i < 500; ++i)
-        {
+        return test::pollUntil ([&] {
             for (const auto& line : log.linesAt (level, "instance"))
                 if (line.endsWith (text))
                     return true;
-            juce::Thread::sleep (10);
+            return false;
+        });
+    }
+
+    /** True once a listener accepts connections on the socket (not only a file there). */
+    bool someoneListens() const
+    {
+        // Columns: Num RefCount Protocol Flags Type St Inode Path. The flag
+        // 00010000 marks a socket that accepts connections.
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/net/unix").loadFileAsString()))
+        {
+            const auto columns = juce::StringArray::fromTokens (line, " ", {});
+            if (columns.size() == 8 && columns[7] == socketFile().getFullPathName() && columns[3] == "00010000")
+                return true;
         }
         return false;
+    }
+
+    /** Waits until the program has made it past its start: it listens on
+        the socket, or, when it keeps to itself, has made its library. */
+    bool waitForStart (test::Subprocess& process, bool listening)
+    {
+        const auto started = [&] { return listening ? someoneListens() : temp.file ("data/library.db").exists(); };
+        return test::pollUntil ([&] { return started() || ! process.isRunning(); }, 15000) && started();
     }
 
     // A bare client of the hand-over socket, which says only what a test makes it say.
@@ -113,9 +129,7 @@ protected:
 
     static void dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        test::waitUntil (condition, timeoutMs);
     }
 
     void SetUp() override
@@ -129,7 +143,12 @@ protected:
     juce::File song = temp.file ("my song.mp3");
 };
 
-TEST_F (SingleInstance, SecondStartHandsItsCommandLineToTheFirst)
+/** The tests that start the real program. */
+class SingleInstanceProgram : public SingleInstance
+{
+};
+
+TEST_F (SingleInstanceProgram, SecondStartHandsItsCommandLineToTheFirst)
 {
     FirstInstance first (socketFile());
     ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
@@ -162,7 +181,7 @@ TEST_F (SingleInstance, AStartDuringTheFirstsStartUpIsTakenAndDeliveredOnceItIsR
     EXPECT_EQ (first.received, juce::StringArray ("/early.mp3"));
 }
 
-TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
+TEST_F (SingleInstanceProgram, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
 {
     struct Case
     {
@@ -176,10 +195,7 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
         SCOPED_TRACE ("ZELVO_ALLOW_SECOND_INSTANCE=" + c.allow);
         test::Subprocess first ({ ZELVO_BINARY }, environment (c.allow));
 
-        if (c.secondKeepsRunning)
-            juce::Thread::sleep (1500);
-        else
-            ASSERT_TRUE (waitForSocket (first));
+        ASSERT_TRUE (waitForStart (first, ! c.secondKeepsRunning));
 
         test::Subprocess second ({ ZELVO_BINARY, song.getFullPathName().toStdString() }, environment (c.allow));
 
@@ -204,7 +220,7 @@ TEST_F (SingleInstance, RealProgramsKeepToOneInstanceUnlessExactlyOneAllows)
     EXPECT_EQ (db.userVersion(), Database::schemaVersion);
 }
 
-TEST_F (SingleInstance, SimultaneousStartsLeaveOneRunningThatTookTheOthersCommandLines)
+TEST_F (SingleInstanceProgram, SimultaneousStartsLeaveOneRunningThatTookTheOthersCommandLines)
 {
     constexpr int count = 6;
     std::vector<std::unique_ptr<test::Subprocess>> starts;
@@ -226,8 +242,7 @@ TEST_F (SingleInstance, SimultaneousStartsLeaveOneRunningThatTookTheOthersComman
             count += start->isRunning() ? 0 : 1;
         return count;
     };
-    for (int i = 0; i < 400 && (handedOver() < count - 1 || exited() < count - 1); ++i)
-        juce::Thread::sleep (50);
+    test::pollUntil ([&] { return handedOver() >= count - 1 && exited() >= count - 1; }, 20000);
 
     EXPECT_EQ (handedOver(), count - 1);
     ASSERT_EQ (exited(), count - 1);
@@ -240,7 +255,7 @@ TEST_F (SingleInstance, SimultaneousStartsLeaveOneRunningThatTookTheOthersComman
     }
 }
 
-TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
+TEST_F (SingleInstanceProgram, SocketLeftByACrashIsReplaced)
 {
     {
         // A listener that dies without cleaning up leaves its socket file.
@@ -255,8 +270,7 @@ TEST_F (SingleInstance, SocketLeftByACrashIsReplaced)
     ASSERT_TRUE (socketFile().exists());
 
     test::Subprocess first ({ ZELVO_BINARY }, environment());
-    juce::Thread::sleep (500);
-    ASSERT_TRUE (first.isRunning());
+    ASSERT_TRUE (waitForStart (first, true));
 
     test::Subprocess second ({ ZELVO_BINARY }, environment());
     EXPECT_EQ (second.waitForExit (20000), std::optional<int> (0));
@@ -294,7 +308,7 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 0);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    test::runMessageLoopFor (300); // nothing may arrive
     EXPECT_TRUE (first.received.isEmpty());
 
     // The socket's mode keeps the other user from connecting at all; the
@@ -373,7 +387,7 @@ TEST_F (SingleInstance, ClientsThatMisbehaveAreDroppedWithoutHoldingUpOthers)
         ::close (fd);
 
         dispatchUntil ([&] { return ! first.received.isEmpty(); });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        test::runMessageLoopFor (50); // and nothing more
         EXPECT_EQ (first.received, juce::StringArray ("/good.mp3"));
     }
 }
@@ -427,7 +441,7 @@ TEST_F (SingleInstance, CommandLinesPilingUpForABusyMessageThreadAreRefused)
     EXPECT_EQ (first.received[2], "/3.mp3");
 }
 
-TEST_F (SingleInstance, SilentClientsDoNotKeepARealSecondStartFromHandingOver)
+TEST_F (SingleInstanceProgram, SilentClientsDoNotKeepARealSecondStartFromHandingOver)
 {
     test::Subprocess first ({ ZELVO_BINARY }, environment());
     ASSERT_TRUE (waitForSocket (first));
@@ -442,8 +456,7 @@ TEST_F (SingleInstance, SilentClientsDoNotKeepARealSecondStartFromHandingOver)
     EXPECT_EQ (second.waitForExit (10000), std::optional<int> (0));
 
     const auto log = temp.file ("data/zelvo.log");
-    for (int i = 0; i < 400 && ! log.loadFileAsString().contains ("info [instance] Took a second start's command line"); ++i)
-        juce::Thread::sleep (50);
+    test::pollUntil ([&] { return log.loadFileAsString().contains ("info [instance] Took a second start's command line"); }, 20000);
     EXPECT_TRUE (log.loadFileAsString().contains ("info [instance] Took a second start's command line"));
 
     for (const int fd : silent)
@@ -510,7 +523,7 @@ TEST_F (SingleInstance, AFloodOfHugeMessagesNeitherReachesNorStallsTheMessageThr
     dispatchUntil ([&] { return finished == 20; }, 120000);
     for (auto& t : senders)
         t.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    test::runMessageLoopFor (500); // nothing may arrive
     timer.stopTimer();
 
     EXPECT_TRUE (first.received.isEmpty());
@@ -518,7 +531,7 @@ TEST_F (SingleInstance, AFloodOfHugeMessagesNeitherReachesNorStallsTheMessageThr
     EXPECT_EQ (log.linesAt ("warning", "instance").size(), 20);
 }
 
-TEST_F (SingleInstance, ARealSecondStartHandsOverA200KbCommandLineWhole)
+TEST_F (SingleInstanceProgram, ARealSecondStartHandsOverA200KbCommandLineWhole)
 {
     FirstInstance first (socketFile());
     ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
@@ -543,7 +556,7 @@ TEST_F (SingleInstance, ARealSecondStartHandsOverA200KbCommandLineWhole)
     EXPECT_TRUE (first.received[0] == expected);
 }
 
-TEST_F (SingleInstance, ASecondStartThatCannotHandOverSaysSoAndDoesNotRun)
+TEST_F (SingleInstanceProgram, ASecondStartThatCannotHandOverSaysSoAndDoesNotRun)
 {
     // A first instance that is stuck: it takes connections and never answers.
     const int stuck = ::socket (AF_UNIX, SOCK_STREAM, 0);

@@ -290,8 +290,8 @@ TEST (Database, PathsAndArtistNamesCompareWithoutCase)
 
     for (const auto& c : statements)
     {
-        EXPECT_TRUE (db.exec (c.first)) << c.first;
-        EXPECT_FALSE (db.exec (c.second)) << c.second;
+        EXPECT_TRUE (db.exec (juce::String::fromUTF8 (c.first))) << c.first;
+        EXPECT_FALSE (db.exec (juce::String::fromUTF8 (c.second))) << c.second;
     }
 
     EXPECT_EQ (scalar (db, "SELECT id FROM songs WHERE path = '/MUSIC/SONG.mp3'"), 1);

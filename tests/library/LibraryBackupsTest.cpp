@@ -3,6 +3,7 @@
 #include "library/LibraryUpkeep.h"
 #include "support/LibraryDamage.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -118,9 +119,7 @@ TEST_F (LibraryBackupsTest, ABackupThatFailsTheCheckIsNotIntact)
 
 bool waitUntilFinished (const LibraryUpkeep& upkeep)
 {
-    for (int waited = 0; waited < 30000 && ! upkeep.isFinished(); waited += 10)
-        juce::Thread::sleep (10);
-    return upkeep.isFinished();
+    return test::pollUntil ([&] { return upkeep.isFinished(); }, 30000);
 }
 
 // After start: a sound library is checked and backed up once a day; a

@@ -5,6 +5,7 @@
 #include "library/Statement.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ public:
     explicit ChangeCounter (juce::ChangeBroadcaster& b) : source (b) { source.addChangeListener (this); }
     ~ChangeCounter() override { source.removeChangeListener (this); }
 
-    /** Runs the message loop briefly and returns the messages delivered since the last call. */
+    /** Delivers what has been posted and returns the messages delivered since the last call. */
     int delivered()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        deliverPendingMessages();
         return std::exchange (count, 0);
     }
 

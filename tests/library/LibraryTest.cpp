@@ -261,9 +261,9 @@ TEST_F (LibraryGroups, ArtistsGroupWithoutRegardToCaseAndNameUnknowns)
 TEST_F (LibraryGroups, FavouriteArtistsSurviveAReload)
 {
     auto& lib = open();
-    lib.setFavouriteArtist ("Björk", true);
+    lib.setFavouriteArtist (juce::CharPointer_UTF8 ("Björk"), true);
     lib.reload();
-    EXPECT_TRUE (lib.isFavouriteArtist ("Björk"));
+    EXPECT_TRUE (lib.isFavouriteArtist (juce::CharPointer_UTF8 ("Björk")));
     EXPECT_FALSE (lib.isFavouriteArtist ("Bjork"));
 }
 
@@ -420,10 +420,7 @@ TEST_F (LibraryWrites, WritesThatMeetABusyDatabaseAreStoredLaterInOrder)
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM play_history"), 0);
     ASSERT_TRUE (seed().exec ("COMMIT"));
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (other)) != 1
-           && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (waitUntil ([&] { return scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (other)) == 1; }));
 
     EXPECT_EQ (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (song)), 0);
     EXPECT_EQ (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (other)), 1);

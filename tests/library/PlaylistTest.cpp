@@ -176,7 +176,7 @@ TEST_F (Playlists, ImportResolvesRelativePathsAndMatchesCaseExactly)
     // The playlist sits in music/lists/, beside music/sub/ and above nothing else.
     const auto file = temp.file ("music/lists/Road Trip.m3u");
     file.getParentDirectory().createDirectory();
-    const juce::String text = juce::String ("\xef\xbb\xbf#EXTM3U\r\n")
+    const juce::String text = juce::String::fromUTF8 ("\xef\xbb\xbf#EXTM3U\r\n")
         + "#EXTINF:12,Whatever - Ignored\r\n"
         + "../sub/two.flac\r\n"
         + "\r\n"

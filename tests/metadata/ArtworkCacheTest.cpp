@@ -7,11 +7,11 @@
 #include "metadata/Tags.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace zelvo
 {
@@ -44,18 +44,15 @@ protected:
     static juce::Image fetch (ArtworkCache& cache, juce::int64 id, const juce::File& file, Size size)
     {
         auto image = cache.get (id, file.getFullPathName(), size);
-        test::pumpUntil ([&] { return image.isValid() || cache.jobsInFlight() == 0; });
-        test::pumpBriefly(); // deliver the finished job's answer
+        test::waitUntil ([&] { return image.isValid() || cache.jobsInFlight() == 0; });
+        test::deliverPendingMessages(); // the finished job's answer
         return cache.get (id, file.getFullPathName(), size);
     }
 
     static void waitForJobs (ArtworkCache& cache)
     {
         // Without running the message loop: results stay posted, undelivered.
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (cache.jobsInFlight() > 0 && juce::Time::getMillisecondCounter() < deadline)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        ASSERT_EQ (cache.jobsInFlight(), 0);
+        ASSERT_TRUE (test::pollUntil ([&] { return cache.jobsInFlight() == 0; }));
     }
 
     test::TempFolder temp;
@@ -257,7 +254,7 @@ TEST_F (ArtworkCacheTest, TwoRequestsBeforeTheAnswerQueueOneJob)
     EXPECT_FALSE (cache.get (1, path, Size::large).isValid()) << "still pending until the answer is delivered";
     EXPECT_EQ (cache.jobsInFlight(), 0);
 
-    test::pumpBriefly();
+    test::deliverPendingMessages();
     EXPECT_TRUE (test::centreIs (cache.get (1, path, Size::large), blue));
 }
 
@@ -267,7 +264,7 @@ TEST_F (ArtworkCacheTest, SongWithoutAPathIsNeverLoaded)
     ArtworkCache cache (artwork());
     EXPECT_FALSE (cache.get (9, {}, Size::small).isValid());
     EXPECT_EQ (cache.jobsInFlight(), 0);
-    test::pumpBriefly();
+    test::deliverPendingMessages();
     EXPECT_FALSE (cache.get (9, {}, Size::small).isValid());
 }
 
@@ -282,8 +279,8 @@ TEST_F (ArtworkCacheTest, The601stImageEvictsTheFirstStored)
 
     for (int id = 2; id <= 601; ++id)
         cache.get (id, pathOf (id), Size::small);
-    ASSERT_TRUE (test::pumpUntil ([&] { return cache.jobsInFlight() == 0; }));
-    test::pumpBriefly();
+    ASSERT_TRUE (test::waitUntil ([&] { return cache.jobsInFlight() == 0; }));
+    test::deliverPendingMessages();
 
     EXPECT_FALSE (cache.get (1, pathOf (1), Size::small).isValid());
     int inMemory = 0;
@@ -293,7 +290,7 @@ TEST_F (ArtworkCacheTest, The601stImageEvictsTheFirstStored)
 
     // Back from the disk copy, with the folder image gone.
     ASSERT_TRUE (cover.deleteFile());
-    EXPECT_TRUE (test::pumpUntil ([&] { return cache.get (1, pathOf (1), Size::small).isValid(); }));
+    EXPECT_TRUE (test::waitUntil ([&] { return cache.get (1, pathOf (1), Size::small).isValid(); }));
 }
 
 TEST_F (ArtworkCacheTest, DiskCopyIsTrustedUntilTheSongFileIsNewer)
@@ -355,7 +352,7 @@ TEST_F (ArtworkCacheTest, AnswerOfAJobOvertakenByInvalidateIsDropped)
     ASSERT_TRUE (writeEmbeddedPicture (file, EmbeddedPicture { test::encodedImage (40, 40, red), "image/png" }));
     cache.invalidate (8);
 
-    EXPECT_TRUE (test::pumpUntil ([&] { return cache.get (8, file.getFullPathName(), Size::small).isValid(); }));
+    EXPECT_TRUE (test::waitUntil ([&] { return cache.get (8, file.getFullPathName(), Size::small).isValid(); }));
     EXPECT_TRUE (test::centreIs (cache.get (8, file.getFullPathName(), Size::small), red));
 
     ArtworkCache restarted (artwork());
@@ -386,7 +383,7 @@ TEST_F (ArtworkCacheTest, DestroyedWithJobsInFlightDeliversNothingLater)
     } counter;
     next->addChangeListener (&counter);
 
-    test::pumpBriefly();
+    test::deliverPendingMessages();
     EXPECT_EQ (counter.changes, 0);
     for (int id = 1; id <= 20; ++id)
         EXPECT_FALSE (next->get (id, {}, Size::large).isValid()) << id;

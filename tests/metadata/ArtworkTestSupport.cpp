@@ -1,7 +1,5 @@
 #include "ArtworkTestSupport.h"
 
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,23 +42,6 @@ bool centreIs (const juce::Image& image, juce::Colour colour)
     const auto pixel = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
     return std::abs (pixel.getRed() - colour.getRed()) < 24 && std::abs (pixel.getGreen() - colour.getGreen()) < 24
            && std::abs (pixel.getBlue() - colour.getBlue()) < 24;
-}
-
-bool pumpUntil (const std::function<bool()>& done)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-void pumpBriefly()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
 void setModified (const juce::File& file, juce::Time time)

@@ -2,8 +2,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <functional>
-
 namespace zelvo::test
 {
 /** A one-colour image of that size written to `file` as PNG or JPEG (by the
@@ -15,12 +13,6 @@ juce::MemoryBlock encodedImage (int width, int height, juce::Colour colour);
 
 /** Whether the image's centre pixel is near `colour` (JPEG copies drift a little). */
 bool centreIs (const juce::Image& image, juce::Colour colour);
-
-/** Runs the message loop until `done` is true; false when ten seconds pass first. */
-bool pumpUntil (const std::function<bool()>& done);
-
-/** Runs the message loop for a short while, delivering what was posted. */
-void pumpBriefly();
 
 /** Sets a file's modification time to `time`. */
 void setModified (const juce::File& file, juce::Time time);

@@ -10,6 +10,7 @@
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedUser.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 #include <memory>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 namespace zelvo
@@ -78,7 +78,7 @@ protected:
         reports.clear();
         details.clear();
         scanner->requestScan();
-        EXPECT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
+        EXPECT_TRUE (test::waitUntil ([this] { return ! reports.empty() && reports.back(); }));
         return { scanner->progress(), reports, details };
     }
 
@@ -333,11 +333,9 @@ TEST_F (LibraryScannerTest, StoppingDuringAScanKeepsWhatWasWrittenAndRemovesNoth
     }
 
     scanner->requestScan();
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-    while (scanner->progress().processed < 260 && juce::Time::getMillisecondCounter() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    test::pollUntil ([&] { return scanner->progress().processed >= 260; }, 20000);
     scanner.reset(); // as when the program quits
-    test::pumpBriefly();
+    test::deliverPendingMessages();
 
     const auto written = scalar ("SELECT count(*) FROM songs WHERE id != " + juce::String (gone));
     EXPECT_GE (written, 260);
@@ -444,11 +442,11 @@ TEST_F (LibraryScannerTest, FilesAreReadWithoutHoldingTheWriteLock)
     // Another writer holds the lock: the scanner still reads its first batch.
     ASSERT_TRUE (db.exec ("BEGIN IMMEDIATE"));
     scanner->requestScan();
-    const bool readWhileLocked = test::pumpUntil ([&] { return scanner->progress().processed >= LibraryScan::batchSize; });
+    const bool readWhileLocked = test::waitUntil ([&] { return scanner->progress().processed >= LibraryScan::batchSize; });
     ASSERT_TRUE (db.exec ("COMMIT"));
     EXPECT_TRUE (readWhileLocked);
 
-    ASSERT_TRUE (test::pumpUntil ([this] { return ! reports.empty() && reports.back(); }));
+    ASSERT_TRUE (test::waitUntil ([this] { return ! reports.empty() && reports.back(); }));
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 300);
     EXPECT_GT (scanner->progress().longestWriteLockMs, 0.0);
 }

@@ -3,18 +3,6 @@
 #include <cerrno>
 #include <cstddef>
 
-// The test program supplies its own malloc family, forwarding to glibc's, so
-// that allocations made on the render path can be counted. Everything else
-// (operator new included) ends up here.
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-}
-
 namespace
 {
 thread_local bool counting = false;
@@ -26,6 +14,35 @@ inline void note() noexcept
         ++allocations;
 }
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+
+// A sanitizer owns the malloc family and would lose track of the heap behind
+// replacements; it calls a hook on every allocation instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
+                                                          void (*freeHook) (const volatile void*));
+
+namespace
+{
+void onAllocation (const volatile void*, size_t) { note(); }
+void onFree (const volatile void*) {}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onFree);
+} // namespace
+
+#else
+
+// The test program supplies its own malloc family, forwarding to glibc's, so
+// that allocations made on the render path can be counted. Everything else
+// (operator new included) ends up here.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
 
 extern "C"
 {
@@ -74,6 +91,8 @@ void free (void* block)
     __libc_free (block);
 }
 }
+
+#endif
 
 namespace zelvo::test
 {

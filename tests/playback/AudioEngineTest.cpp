@@ -4,8 +4,10 @@
 #include "playback/AudioEngine.h"
 #include "support/AlsaCapture.h"
 #include "support/LogCapture.h"
+#include "support/OpenFiles.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +35,20 @@ struct Playback
         EXPECT_EQ (engine->deviceError(), juce::String());
     }
 
-    /** Loads the song from its start, plays it and lets it play a while. */
-    bool start (const juce::File& song, int milliseconds)
+    /** Loads the song from its start, plays it and lets the device play it a while. */
+    bool start (const juce::File& song, int milliseconds, const std::string& device = "default")
     {
         if (! engine->load (song, 0.0))
             return false;
         engine->play();
-        test::runFor (milliseconds);
-        return true;
+        return playOn (milliseconds, device);
+    }
+
+    /** Waits until the device has taken this much more audio, whatever the
+        engine gives it meanwhile. */
+    bool playOn (int milliseconds, const std::string& device = "default")
+    {
+        return capture.waitUntilPlayed (milliseconds / 1000.0, rate(), device);
     }
 
     /** Closes the device and returns everything it played. */
@@ -101,7 +109,7 @@ TEST_F (AudioEngineTest, SongArrivesResampledToTheDeviceRate)
     ASSERT_EQ (playback.rate(), deviceRate);
     ASSERT_TRUE (playback.engine->load (song, 0.0));
     playback.engine->play();
-    ASSERT_TRUE (test::runUntil ([&] { return playback.finishedCount > 0; }, 8000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playback.finishedCount > 0; }));
     EXPECT_FALSE (playback.engine->isPlaying());
     const auto played = playback.finish();
 
@@ -139,7 +147,7 @@ TEST_F (AudioEngineTest, VolumeZeroAndMuteGiveExactSilence)
         Playback playback;
         ASSERT_TRUE (playback.start (song, 400));
         silence (*playback.engine);
-        test::runFor (400);
+        ASSERT_TRUE (playback.playOn (400));
         EXPECT_TRUE (playback.engine->isPlaying());
         const auto played = playback.finish();
 
@@ -186,12 +194,12 @@ TEST_F (AudioEngineTest, PauseFadesOutOverAQuarterSecondAndResumeFadesBackIn)
     ASSERT_TRUE (playback.start (song, 500));
     playback.engine->pause();
     const double pausedAt = playback.engine->position();
-    test::runFor (500);
+    ASSERT_TRUE (playback.playOn (500));
     EXPECT_FALSE (playback.engine->isPlaying());
     // The fade-out plays on, the position holds still afterwards.
     EXPECT_NEAR (playback.engine->position(), pausedAt + 0.25, 0.03);
     playback.engine->play();
-    test::runFor (400);
+    ASSERT_TRUE (playback.playOn (400));
     const auto played = playback.finish();
 
     const int window = msToFrames (5, deviceRate);
@@ -233,9 +241,9 @@ TEST_F (AudioEngineTest, PlayDuringTheFadeOutFadesBackAtTheSameRate)
     Playback playback;
     ASSERT_TRUE (playback.start (song, 500));
     playback.engine->pause();
-    test::runFor (100);
+    ASSERT_TRUE (playback.playOn (100));
     playback.engine->play();
-    test::runFor (500);
+    ASSERT_TRUE (playback.playOn (500));
     const auto played = playback.finish();
 
     const auto levels = envelope (played, msToFrames (5, deviceRate));
@@ -277,22 +285,22 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     Playback playback;
     ASSERT_TRUE (playback.engine->load (song, 2.2));
     playback.engine->play();
-    test::runFor (300);
+    ASSERT_TRUE (playback.playOn (300));
 
     playback.engine->seek (-5.0);
     EXPECT_EQ (playback.engine->position(), 0.0);
-    test::runFor (300);
+    ASSERT_TRUE (playback.playOn (300));
 
     playback.engine->seek (1000.0);
     EXPECT_DOUBLE_EQ (playback.engine->position(), 3.0);
-    ASSERT_TRUE (test::runUntil ([&] { return playback.finishedCount == 1; }, 1000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playback.finishedCount == 1; }));
     EXPECT_FALSE (playback.engine->isPlaying());
-    test::runFor (300);
+    ASSERT_TRUE (playback.playOn (300));
 
     // Play after the end starts the song again from its beginning.
     playback.engine->play();
     EXPECT_EQ (playback.engine->position(), 0.0);
-    test::runFor (300);
+    ASSERT_TRUE (playback.playOn (300));
     EXPECT_TRUE (playback.engine->isPlaying());
     EXPECT_LT (playback.engine->position(), 0.5);
     const auto played = playback.finish();
@@ -330,16 +338,6 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     EXPECT_EQ (dominant (gapStart + gapLength + margin), 0);
 }
 
-int openDescriptorsFor (const juce::File& file)
-{
-    int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*",
-                                                           juce::File::findFiles | juce::File::ignoreHiddenFiles))
-        if (entry.getFile().getLinkedTarget() == file)
-            ++count;
-    return count;
-}
-
 TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)
 {
     const auto first = writeSong ("first.wav", signals::tone (440.0, 0.5f, 3.0, deviceRate), deviceRate);
@@ -353,8 +351,8 @@ TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)
     ASSERT_TRUE (playback.start (second, 500));
 
     // The first song never played; it has been deleted and let go of its file.
-    EXPECT_EQ (openDescriptorsFor (first), 0);
-    EXPECT_EQ (openDescriptorsFor (second), 1);
+    EXPECT_EQ (test::openDescriptorsFor (first), 0);
+    EXPECT_EQ (test::openDescriptorsFor (second), 1);
     const auto played = playback.finish();
 
     const int onset = signals::firstAbove (played, 0);
@@ -433,7 +431,7 @@ TEST_F (AudioEngineTest, ADeviceWithMoreChannelsGetsTheRightChannelOnTheRest)
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
 
-    ASSERT_TRUE (playback.start (song, 400));
+    ASSERT_TRUE (playback.start (song, 400, "quad"));
     const auto played = playback.finish ("quad");
     ASSERT_EQ (played.getNumChannels(), 4);
 

@@ -2,8 +2,6 @@
 
 #include "SignalMeasure.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cmath>
 
 namespace zelvo::test
@@ -124,21 +122,4 @@ Match bestMatch (const juce::AudioBuffer<float>& audio, int channel, int firstOf
     return best;
 }
 } // namespace signals
-
-bool runUntil (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-void runFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 } // namespace zelvo::test

@@ -2,8 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <functional>
-
 namespace zelvo::test
 {
 /** Signals for playback tests and the measurements made on what a device
@@ -48,11 +46,4 @@ namespace signals
     Match bestMatch (const juce::AudioBuffer<float>& audio, int channel, int firstOffset, int lastOffset,
                      const juce::AudioBuffer<float>& reference, int referenceChannel, int referenceStart, int length);
 } // namespace signals
-
-/** Runs the message loop until `done` says so or the time is up; returns
-    whether it was done. */
-bool runUntil (const std::function<bool()>& done, int timeoutMs);
-
-/** Runs the message loop for this long. */
-void runFor (int milliseconds);
 } // namespace zelvo::test

@@ -4,6 +4,7 @@
 #include "support/AlsaCapture.h"
 #include "support/LibraryDamage.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_P (PlayerOnADamagedLibrary, SaysSoAndLeavesTheFileAsItWas)
 
     {
         Player player (files());
-        EXPECT_TRUE (test::runUntil ([&] { return player.libraryProblem().has_value(); }, 30000));
+        EXPECT_TRUE (test::waitUntil ([&] { return player.libraryProblem().has_value(); }, 30000));
         EXPECT_EQ (player.statusMessage(), GetParam().status);
 
         // What the user changes meanwhile stays in memory.
@@ -64,7 +65,7 @@ TEST_P (PlayerOnADamagedLibrary, SaysSoAndLeavesTheFileAsItWas)
         }
         player.library().addFolder ("/media/another-drive");
         player.scanner().requestScan();
-        EXPECT_TRUE (test::runUntil ([&] { return ! player.scanner().isScanning(); }, 10000));
+        EXPECT_TRUE (test::waitUntil ([&] { return ! player.scanner().isScanning(); }, 10000));
         EXPECT_EQ (player.statusMessage(), GetParam().status);
     }
 
@@ -89,7 +90,7 @@ TEST (PlayerBackups, ASoundLibraryIsBackedUpAfterStart)
     LibraryBackups backups (temp.file ("data/backups"));
 
     Player player (Player::Files { database, temp.file ("data/artwork"), backups.folder() });
-    ASSERT_TRUE (test::runUntil ([&] { return backups.list().size() == 1; }, 30000));
+    ASSERT_TRUE (test::waitUntil ([&] { return backups.list().size() == 1; }, 30000));
     EXPECT_EQ (test::songCount (backups.newest()), 300);
     EXPECT_FALSE (player.libraryProblem().has_value());
 }

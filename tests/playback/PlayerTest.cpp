@@ -9,6 +9,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -90,11 +91,18 @@ protected:
         return row.step() ? (int) row.columnInt (0) : -1;
     }
 
-    /** Waits until the engine has taken the sought position over. */
+    /** Waits until the engine has taken the sought position over and plays on from it. */
     void seekAndSettle (double seconds)
     {
         player->seek (seconds);
-        test::runFor (60);
+        EXPECT_TRUE (test::waitUntil ([&] { return player->position() > seconds; }));
+    }
+
+    /** Waits until the device has played on for this long. */
+    bool playOn (double seconds)
+    {
+        auto* device = player->engine().deviceManager().getCurrentAudioDevice();
+        return device != nullptr && capture.waitUntilPlayed (seconds, device->getCurrentSampleRate());
     }
 
     test::TempFolder temp;
@@ -161,20 +169,20 @@ TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
     p.playSongs ({ whole, left, sought }, 0, false);
 
     // The first plays to its end and counts; the next follows by itself.
-    ASSERT_TRUE (test::runUntil ([&] { return p.currentSongId() == left; }, 5000));
+    ASSERT_TRUE (test::waitUntil ([&] { return p.currentSongId() == left; }, 5000));
     EXPECT_TRUE (p.isPlaying());
     EXPECT_EQ (playsAndSkips (whole), std::make_pair (1, 0));
     EXPECT_EQ (historyEntries (whole), 1);
 
     // Left after half a second: a skip.
-    test::runFor (500);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.5; }));
     p.next();
     EXPECT_EQ (playsAndSkips (left), std::make_pair (0, 1));
 
     // A seek to near the end adds nothing, so it ends without counting...
-    test::runFor (300);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.3; }));
     p.seek (3.5);
-    ASSERT_TRUE (test::runUntil ([&] { return ! p.isPlaying(); }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! p.isPlaying(); }, 3000));
     EXPECT_EQ (p.queue().currentIndex(), 2); // the end of the queue: playback stops
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 0));
 
@@ -183,7 +191,7 @@ TEST_F (PlayerTest, PlaysAndSkipsAreCountedFromListening)
     p.togglePlay();
     EXPECT_TRUE (p.isPlaying());
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (0, 1));
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (sought).first == 1; }, 4000));
 
     player.reset();
     EXPECT_EQ (playsAndSkips (sought), std::make_pair (1, 1));
@@ -197,15 +205,15 @@ TEST_F (PlayerTest, RepeatOneRestartsTheSongAndCountsEachPlay)
     p.queue().setRepeat (PlayQueue::Repeat::one);
     p.playSongs ({ song, addSong ("never", 2.0) }, 0, false);
 
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (song).first == 1; }, 3000));
 
     // The restart begins a new play, which counts only after its own threshold.
     double last = p.position();
-    ASSERT_TRUE (test::runUntil ([&] { const auto now = p.position(); const bool wrapped = now < last; last = now; return wrapped; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { const auto now = p.position(); const bool wrapped = now < last; last = now; return wrapped; }, 3000));
     EXPECT_FALSE (p.playAccounting().isCounted());
     EXPECT_EQ (playsAndSkips (song), std::make_pair (1, 0));
 
-    ASSERT_TRUE (test::runUntil ([&] { return playsAndSkips (song).first == 2; }, 3000));
+    ASSERT_TRUE (test::waitUntil ([&] { return playsAndSkips (song).first == 2; }, 3000));
     EXPECT_EQ (p.currentSongId(), song);
     EXPECT_EQ (p.queue().currentIndex(), 0);
     EXPECT_TRUE (p.isPlaying());
@@ -229,7 +237,7 @@ TEST_F (PlayerTest, RestoreKeepsKnownSongsAndLowersTheIndexForDroppedOnes)
     EXPECT_EQ (p.currentSongId(), 7);
     EXPECT_EQ (p.length(), 3.0);
     EXPECT_FALSE (p.isPlaying());
-    test::runFor (200);
+    ASSERT_TRUE (playOn (0.2));
     EXPECT_EQ (p.position(), 1.25); // loaded, paused, where it was
 }
 
@@ -251,7 +259,7 @@ TEST_F (PlayerTest, StateSurvivesARestart)
         p.cycleRepeat();
         seekAndSettle (2.5);
         p.togglePlay();
-        test::runFor (400);
+        ASSERT_TRUE (playOn (0.4)); // past the fade-out
         ASSERT_FALSE (p.isPlaying());
         savedPosition = p.position();
         EXPECT_GT (savedPosition, 2.5);
@@ -332,7 +340,7 @@ TEST_F (PlayerTest, ShuffleKeepsTheCurrentSongPlaying)
     const auto ids = addSongs (8, 10.0);
     auto& p = start();
     p.playSongs (ids, 3, false);
-    test::runFor (300);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.3; }));
     const double before = p.position();
 
     p.setShuffle (true);
@@ -365,7 +373,7 @@ TEST_F (PlayerTest, RemovingTheCurrentSongMovesOn)
         const auto ids = addSongs (3, 10.0, playing ? "playing " : "paused ");
         auto& p = start();
         p.playSongs (ids, 1, false);
-        test::runFor (200);
+        ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.2; }));
         if (! playing)
             p.togglePlay();
 
@@ -403,11 +411,11 @@ TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
         SCOPED_TRACE (playing ? "playing" : "paused");
         auto& p = start();
         p.playSongs ({ id }, 0, false);
-        test::runFor (700);
+        ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.7; }));
         if (! playing)
         {
             p.togglePlay();
-            test::runFor (300);
+            ASSERT_TRUE (playOn (0.3)); // past the fade-out
         }
         const double before = p.position();
 
@@ -419,7 +427,7 @@ TEST_F (PlayerTest, WritingToThePlayingFileResumesWhereItWas)
         EXPECT_EQ (p.currentSongId(), id);
         EXPECT_EQ (p.isPlaying(), playing);
         EXPECT_NEAR (p.position(), before, 0.05);
-        test::runFor (300);
+        ASSERT_TRUE (playOn (0.3));
         EXPECT_EQ (p.isPlaying(), playing);
         EXPECT_NEAR (p.position(), before + (playing ? 0.3 : 0.0), 0.15);
 
@@ -487,7 +495,7 @@ TEST_F (PlayerTest, SongsThatCannotPlayAreReported)
 
     auto& p = start();
     p.playSongs ({ good, gone, bad }, 0, false);
-    test::runFor (200);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() >= 0.2; }));
 
     struct Case
     {
@@ -548,18 +556,24 @@ TEST_F (PlayerTest, ScanProgressShowsOnlyWhileASongIsLoaded)
                                          signals::tone (440.0, 0.3f, 1.0, songRate), songRate));
         ASSERT_TRUE (db->exec ("BEGIN IMMEDIATE"));
         auto& p = start();
-        StatusRecorder statuses (p);
-        EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
-        ASSERT_TRUE (test::runUntil ([&] { return p.scanner().progress().processed == songsOnDisk; }, 10000));
-        test::runFor (800);
-        ASSERT_TRUE (p.scanner().isScanning());
-        ASSERT_TRUE (db->exec ("COMMIT"));
-        ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+        {
+            // Stops listening before the player goes.
+            StatusRecorder statuses (p);
+            EXPECT_EQ (p.currentSongId(), loaded ? song : 0);
+            ASSERT_TRUE (test::waitUntil ([&] { return p.scanner().progress().processed == songsOnDisk; }));
+            const auto progressLine = "Scanning library... " + juce::String (songsOnDisk) + " / " + juce::String (songsOnDisk);
+            if (loaded)
+                EXPECT_TRUE (test::waitUntil ([&] { return statuses.seen.contains (progressLine); }));
+            else
+                test::runMessageLoopFor (800); // the status line is refreshed a few times meanwhile
+            ASSERT_TRUE (p.scanner().isScanning());
+            ASSERT_TRUE (db->exec ("COMMIT"));
+            ASSERT_TRUE (test::waitUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }));
 
-        const auto seen = statuses.seen.joinIntoString (" | ");
-        const auto progressLine = "Scanning library... " + juce::String (songsOnDisk) + " / " + juce::String (songsOnDisk);
-        EXPECT_EQ (statuses.seen.contains (progressLine), loaded) << seen;
-        EXPECT_TRUE (statuses.seen.strings.getLast().startsWith ("Library up to date: " + juce::String (songsOnDisk) + " songs")) << seen;
+            const auto seen = statuses.seen.joinIntoString (" | ");
+            EXPECT_EQ (statuses.seen.contains (progressLine), loaded) << seen;
+            EXPECT_TRUE (statuses.seen.strings.getLast().startsWith ("Library up to date: " + juce::String (songsOnDisk) + " songs")) << seen;
+        }
         player.reset();
     }
 }
@@ -573,14 +587,14 @@ TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
                                          signals::tone (440.0, 0.3f, 2.0, songRate), songRate));
 
     auto& p = start();
-    ASSERT_TRUE (test::runUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
+    ASSERT_TRUE (test::waitUntil ([&] { return p.statusMessage().startsWith ("Library up to date"); }, 10000));
     EXPECT_EQ (p.statusMessage(), "Library up to date: 3 songs, 3 added");
     ASSERT_EQ (p.library().allSongs().size(), 3u);
 
     const auto id = p.library().allSongs()[1].id;
     p.playSongs ({ id }, 0, false);
     EXPECT_TRUE (p.waveform().isEmpty());
-    ASSERT_TRUE (test::runUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
     EXPECT_EQ (p.waveform().peak.size(), (size_t) Waveform::numBins);
 }
 /** Writes down what a service attached to the player hears, in order. */
@@ -634,7 +648,7 @@ TEST_F (PlayerTest, AttachedServicesHearWhatPlaybackDoes)
     EXPECT_EQ (log.take(), juce::StringArray ({ "song first playing" }));
 
     // A short song is counted once heard to its middle, then the queue moves on by itself.
-    ASSERT_TRUE (test::runUntil ([&] { return log.has ("song second playing"); }, 5000));
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("song second playing"); }, 5000));
     const auto heard = log.take (true);
     EXPECT_TRUE (heard.contains ("playing"));
     EXPECT_LT (heard.indexOf ("counted first"), heard.indexOf ("song second playing")) << heard.joinIntoString (", ");
@@ -642,17 +656,17 @@ TEST_F (PlayerTest, AttachedServicesHearWhatPlaybackDoes)
 
     p.seek (2.0);
     p.togglePlay();
-    ASSERT_TRUE (test::runUntil ([&] { return log.has ("paused"); }, 2000));
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 2000));
     EXPECT_EQ (log.take(), juce::StringArray ({ "seeked 2.0" }));
     p.togglePlay();
     EXPECT_EQ (log.take(), juce::StringArray ({ "resumed second" }));
-    ASSERT_TRUE (test::runUntil ([&] { return log.has ("playing"); }, 2000));
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("playing"); }, 2000));
 
     p.setVolume (0.5);
     p.cycleRepeat();
     p.applyEqPreset ("No such preset"); // changes nothing, so says nothing
     EXPECT_EQ (log.take(), juce::StringArray ({ "options", "options" }));
-    ASSERT_TRUE (test::runUntil ([&] { return log.has ("queue"); }, 2000)); // the repeat mode is the queue's
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("queue"); }, 2000)); // the repeat mode is the queue's
 
     // Taking the current song away clears it before the next one is loaded.
     p.removeSongs ({ second });

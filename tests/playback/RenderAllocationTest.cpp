@@ -4,6 +4,7 @@
 #include "playback/AudioEngine.h"
 #include "support/AlsaCapture.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST (RenderAllocation, RenderingAllocatesNothing)
 
     ASSERT_TRUE (engine.load (first, 0.0));
     engine.play();
-    ASSERT_TRUE (test::runUntil ([&] { return counter.blocks > 20; }, 2000));
+    ASSERT_TRUE (test::waitUntil ([&] { return counter.blocks > 20; }));
     counter.takeAllocations();
 
     struct Step
@@ -90,7 +91,7 @@ TEST (RenderAllocation, RenderingAllocatesNothing)
         SCOPED_TRACE (step.name);
         step.action();
         const long startBlock = counter.blocks;
-        ASSERT_TRUE (test::runUntil ([&] { return counter.blocks > startBlock + 15; }, 2000));
+        ASSERT_TRUE (test::waitUntil ([&] { return counter.blocks > startBlock + 15; }));
         EXPECT_EQ (counter.takeAllocations(), 0);
     }
 

@@ -1,5 +1,9 @@
 #include "support/AlsaCapture.h"
 
+#include "support/WaitFor.h"
+
+#include <cmath>
+
 namespace zelvo::test
 {
 namespace
@@ -59,12 +63,29 @@ juce::File AlsaCapture::captureFile (const std::string& deviceName) const
     return folder->file (juce::String (deviceName) + ".raw");
 }
 
-juce::AudioBuffer<float> AlsaCapture::captured (const std::string& deviceName) const
+int AlsaCapture::channelsOf (const std::string& deviceName) const
 {
-    int channels = 2;
     for (const auto& device : devices)
         if (device.name == deviceName)
-            channels = device.channels;
+            return device.channels;
+    return 2;
+}
+
+juce::int64 AlsaCapture::framesCaptured (const std::string& deviceName) const
+{
+    return captureFile (deviceName).getSize() / (juce::int64) (sizeof (float) * (size_t) channelsOf (deviceName));
+}
+
+bool AlsaCapture::waitUntilPlayed (double seconds, double sampleRate, const std::string& deviceName,
+                                   int timeoutMs) const
+{
+    const auto until = framesCaptured (deviceName) + (juce::int64) std::llround (seconds * sampleRate);
+    return waitUntil ([&] { return framesCaptured (deviceName) >= until; }, timeoutMs);
+}
+
+juce::AudioBuffer<float> AlsaCapture::captured (const std::string& deviceName) const
+{
+    const int channels = channelsOf (deviceName);
 
     juce::MemoryBlock bytes;
     captureFile (deviceName).loadFileAsData (bytes);

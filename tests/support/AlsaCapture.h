@@ -38,6 +38,15 @@ public:
         channel. Complete once the device has been closed. */
     juce::AudioBuffer<float> captured (const std::string& deviceName = "default") const;
 
+    /** The frames the device has taken so far. The count grows at the
+        device's pace, in steps of a few blocks, while the device is open. */
+    juce::int64 framesCaptured (const std::string& deviceName = "default") const;
+
+    /** Runs the message loop until the device, open at `sampleRate`, has
+        taken `seconds` more of audio; false when the time-out passes first. */
+    bool waitUntilPlayed (double seconds, double sampleRate, const std::string& deviceName = "default",
+                          int timeoutMs = 10000) const;
+
     juce::File captureFile (const std::string& deviceName = "default") const;
 
     /** Saved device state (as a device manager writes it) that opens the
@@ -52,6 +61,8 @@ public:
 private:
     struct Empty {};
     explicit AlsaCapture (Empty);
+
+    int channelsOf (const std::string& deviceName) const;
 
     std::unique_ptr<TempFolder> folder;
     std::unique_ptr<ScopedEnvironment> environment;

@@ -1,6 +1,7 @@
 #include "PlayerWindowFixture.h"
 #include "library/LibraryBackups.h"
 #include "support/LibraryDamage.h"
+#include "support/WaitFor.h"
 #include "ui/LibraryProblemDialog.h"
 #include "ui/LibraryProblemNotice.h"
 #include "ui/MainWindow.h"
@@ -107,7 +108,7 @@ TEST_F (LibraryProblemNoticeTest, AProblemFoundAtStartIsShownOnceTheWindowIsUpAn
     EXPECT_TRUE (window->isVisible());
     EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr); // not yet: after the window
 
-    ASSERT_TRUE (runUntil ([&] { return shownDialog() != nullptr; }));
+    ASSERT_TRUE (test::waitUntil ([&] { return shownDialog() != nullptr; }));
     auto* box = shownDialog();
     EXPECT_EQ (box->getName(), "The library is damaged");
     EXPECT_TRUE (box->isCurrentlyModal());
@@ -116,7 +117,7 @@ TEST_F (LibraryProblemNoticeTest, AProblemFoundAtStartIsShownOnceTheWindowIsUpAn
     EXPECT_TRUE (buttons[1].startsWith ("Restore the backup of "));
 
     box->triggerButtonClick (buttons[1]);
-    ASSERT_TRUE (runUntil ([&] { return ! chosen.empty(); }));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! chosen.empty(); }));
     EXPECT_EQ (chosen, std::vector<LibraryRecovery::Choice> { LibraryRecovery::Choice::restoreBackup });
     EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr);
 }
@@ -126,14 +127,14 @@ TEST_F (LibraryProblemNoticeTest, DamageFoundLaterIsShownWhenItIsFoundAndNotNowC
     test::insertSong (*db, test::SongRow ("/music/a.flac"));
     startWindow();
     const LibraryBackups backups (backupsFolder());
-    ASSERT_TRUE (runUntil ([&] { return backups.list().size() == 1; })); // the sound library's backup
+    ASSERT_TRUE (test::waitUntil ([&] { return backups.list().size() == 1; })); // the sound library's backup
     EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr);
 
     // As the check in the background would, on a connection of its own.
     Database other (libraryFile());
     other.reportDamage ("found later");
 
-    ASSERT_TRUE (runUntil ([&] { return shownDialog() != nullptr; }));
+    ASSERT_TRUE (test::waitUntil ([&] { return shownDialog() != nullptr; }));
     EXPECT_EQ (player->statusMessage(), "The library is damaged - nothing is saved to it");
     juce::StringArray offered ("Start a new library");
     offered.add (LibraryProblemDialog::restoreLabel (*LibraryBackups::timeOf (backups.newest())));
@@ -141,7 +142,7 @@ TEST_F (LibraryProblemNoticeTest, DamageFoundLaterIsShownWhenItIsFoundAndNotNowC
     EXPECT_EQ (buttonsOf (*shownDialog()), offered);
 
     shownDialog()->triggerButtonClick ("Not now");
-    ASSERT_TRUE (runUntil ([&] { return window->libraryProblemNotice().dialog() == nullptr; }));
+    ASSERT_TRUE (test::waitUntil ([&] { return window->libraryProblemNotice().dialog() == nullptr; }));
     EXPECT_TRUE (chosen.empty());
 }
 } // namespace

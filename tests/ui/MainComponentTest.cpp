@@ -17,14 +17,14 @@ protected:
         main->setBounds (20, 20, 1200, 800);
         main->addToDesktop (0);
         main->setVisible (true);
-        EXPECT_TRUE (runUntil ([&] { return main->isShowing(); }));
+        EXPECT_TRUE (test::waitUntil ([&] { return main->isShowing(); }));
         return main;
     }
 
     static bool focus (juce::Component& component)
     {
         component.grabKeyboardFocus();
-        return runUntil ([&] { return component.hasKeyboardFocus (false); });
+        return test::waitUntil ([&] { return component.hasKeyboardFocus (false); });
     }
 
     static bool press (MainComponent& main, const juce::KeyPress& key)
@@ -56,7 +56,7 @@ TEST_F (MainComponentTest, SpaceTypesInATextEditorAndPlaysOrPausesElsewhere)
     // The arrows move the caret, not the song.
     EXPECT_TRUE (press (*main, juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_EQ (search.getCaretPosition(), 0);
-    runFor (100);
+    test::deliverPendingMessages();
     EXPECT_DOUBLE_EQ (player->position(), before);
 
     ASSERT_TRUE (focus (*main));
@@ -67,10 +67,10 @@ TEST_F (MainComponentTest, SpaceTypesInATextEditorAndPlaysOrPausesElsewhere)
     EXPECT_EQ (search.getText(), " ");
 
     EXPECT_TRUE (press (*main, juce::KeyPress (juce::KeyPress::rightKey)));
-    EXPECT_TRUE (runUntil ([&] { return std::abs (player->position() - (before + 10.0)) < 0.05; })) << player->position();
+    EXPECT_TRUE (test::waitUntil ([&] { return std::abs (player->position() - (before + 10.0)) < 0.05; })) << player->position();
     EXPECT_TRUE (press (*main, juce::KeyPress (juce::KeyPress::leftKey)));
     EXPECT_TRUE (press (*main, juce::KeyPress (juce::KeyPress::leftKey)));
-    EXPECT_TRUE (runUntil ([&] { return player->position() < 0.05; })) << player->position();
+    EXPECT_TRUE (test::waitUntil ([&] { return player->position() < 0.05; })) << player->position();
 }
 
 TEST_F (MainComponentTest, CtrlKeysReachThePlayerAndThePages)
@@ -191,7 +191,7 @@ TEST_F (MainComponentTest, AThemeSwitchReachesEveryComponent)
     main.page (PageId::queue).addAndMakeVisible (probe); // on a hidden page, too
 
     theme().setDark (false);
-    EXPECT_TRUE (runUntil ([&] { return probe.changes > 0; }));
+    EXPECT_TRUE (test::waitUntil ([&] { return probe.changes > 0; }));
 }
 } // namespace
 } // namespace zelvo

@@ -113,7 +113,7 @@ TEST_F (MainWindowTest, TheMiniPlayerTakesTheMainWindowsPlace)
     mini->setBounds (100, 120, 420, 200);
     mini->closeButtonPressed();
     EXPECT_NE (window.miniPlayer(), nullptr);
-    EXPECT_TRUE (runUntil ([&] { return window.miniPlayer() == nullptr; }));
+    EXPECT_TRUE (test::waitUntil ([&] { return window.miniPlayer() == nullptr; }));
     EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (settings().get ("mini.bounds"), "100 120 420 200");
 

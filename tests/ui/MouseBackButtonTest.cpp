@@ -1,5 +1,6 @@
 #include "XWindows.h"
 #include "support/Subprocess.h"
+#include "support/WaitFor.h"
 #include "ui/MouseBackButton.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@ namespace zelvo
 {
 namespace
 {
-bool runUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    for (int waited = 0; waited < timeoutMs && ! done(); waited += 20)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return done();
-}
-
 void xdotool (const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command { "/usr/bin/xdotool" };
@@ -37,27 +31,36 @@ TEST (MouseBackButton, ReportsTheBackButtonInsideTheWindowOnly)
     other.setBounds (screen.getRight() - 230, screen.getBottom() - 230, 200, 100);
     other.addToDesktop (0);
     other.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    auto handle = [] (juce::Component& c) { return (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (c.getPeer()->getNativeHandle()); };
+    test::XWindows x;
+    ASSERT_TRUE (test::waitUntil ([&] { return x.isMapped (handle (window)) && x.isMapped (handle (other)); }));
 
     int backs = 0;
     MouseBackButton watcher ([&] { ++backs; });
     watcher.watch (window);
 
-    const auto id = std::to_string ((unsigned long) reinterpret_cast<juce::pointer_sized_uint> (window.getPeer()->getNativeHandle()));
-    xdotool ({ "mousemove", "--window", id, "100", "50", "click", "8" });
-    EXPECT_TRUE (runUntil ([&] { return backs == 1; }));
+    const auto id = std::to_string (handle (window));
+    const std::vector<std::string> backInTheWindow { "mousemove", "--window", id, "100", "50", "click", "8" };
+    xdotool (backInTheWindow);
+    EXPECT_TRUE (test::waitUntil ([&] { return backs == 1; }));
 
-    // Ordinary buttons and other windows are not ours to report.
+    // Ordinary buttons and other windows are not ours to report. The server
+    // keeps the order of the clicks, so once a last back press in the window
+    // has been reported, the ones before it have been dealt with.
     xdotool ({ "click", "1", "click", "3", "click", "9" });
     const auto outside = other.getScreenBounds().getCentre();
     xdotool ({ "mousemove", std::to_string (outside.x), std::to_string (outside.y), "click", "8" });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_EQ (backs, 1);
+    xdotool (backInTheWindow);
+    EXPECT_TRUE (test::waitUntil ([&] { return backs >= 2; }));
+    EXPECT_EQ (backs, 2);
 
+    // Released, nothing is reported any more: no later press can show that,
+    // so the loop runs for a while.
     watcher.release();
-    xdotool ({ "mousemove", "--window", id, "100", "50", "click", "8" });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_EQ (backs, 1);
+    xdotool (backInTheWindow);
+    test::runMessageLoopFor (300);
+    EXPECT_EQ (backs, 2);
 }
 } // namespace
 } // namespace zelvo

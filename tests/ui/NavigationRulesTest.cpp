@@ -56,7 +56,7 @@ TEST (NavigationHistory, BackReturnsThePreviousRequestAndNeedsTwoEntries)
     EXPECT_FALSE (history.takeBack().has_value());
     EXPECT_EQ (history.entries().size(), 1u);
 
-    history.visit (artistRoute ("Björk"));
+    history.visit (artistRoute (juce::CharPointer_UTF8 ("Björk")));
     const auto previous = history.takeBack();
     ASSERT_TRUE (previous.has_value());
     EXPECT_EQ (*previous, Route { PageId::artists });

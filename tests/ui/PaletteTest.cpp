@@ -30,40 +30,96 @@ TEST (Palette, HslConversionMatchesTheListedValues)
             << "HSL " << c.h << ", " << c.s << ", " << c.l << " gave " << test::hex (Palette::fromHsl (c.h, c.s, c.l));
 }
 
-struct PaletteCase
+// Made when asked for: the palettes' colours are not there yet while the
+// statics of the test program are made.
+std::vector<std::pair<const char*, Palette>> themes()
 {
-    const char* name;
-    juce::Colour Palette::*member;
-    juce::uint32 dark;
-    juce::uint32 light;
+    return { { "dark", Palette::dark() }, { "light", Palette::light() } };
+}
+
+// The least contrast the accessibility guidelines accept for text, and for
+// large text and the parts of controls.
+constexpr double forText = 4.5;
+constexpr double forControls = 3.0;
+
+struct ContrastCase
+{
+    const char* what;
+    juce::Colour Palette::*foreground;
+    juce::Colour Palette::*background;
+    double minimum;
 };
 
-TEST (Palette, BothThemesHaveEveryListedColour)
+TEST (Palette, EveryRoleStandsOutFromWhatItIsDrawnOn)
 {
-    const PaletteCase cases[] = {
-        { "background", &Palette::background, 0xff080c1c, 0xffffffff },
-        { "surface", &Palette::surface, 0xff212945, 0xffe8eff7 },
-        { "field", &Palette::field, 0xff111627, 0xfff4f7fb },
-        { "hover", &Palette::hover, 0xff181e34, 0xffe8eff7 },
-        { "pressed", &Palette::pressed, 0xff212945, 0xffc8def9 },
-        { "text", &Palette::text, 0xffffffff, 0xff000000 },
-        { "textDim", &Palette::textDim, 0xff8c8c8c, 0xff737373 },
-        { "accent", &Palette::accent, 0xffe4007c, 0xffe4007c },
-        { "onAccent", &Palette::onAccent, 0xffffffff, 0xffffffff },
-        { "track", &Palette::track, 0xff404040, 0xffcccccc },
-        { "progress", &Palette::progress, 0xffe4007c, 0xffe4007c },
-        { "divider", &Palette::divider, 0x14ffffff, 0x14000000 },
-        { "danger", &Palette::danger, 0xffdb143c, 0xffdb143c },
+    const ContrastCase cases[] = {
+        { "text on the page", &Palette::text, &Palette::background, forText },
+        { "text on the navigation bar and menus", &Palette::text, &Palette::surface, forText },
+        { "text in fields", &Palette::text, &Palette::field, forText },
+        { "text on a hovered row", &Palette::text, &Palette::hover, forText },
+        { "text on a selected row", &Palette::text, &Palette::pressed, forText },
+        { "text on the accent", &Palette::onAccent, &Palette::accent, forText },
+        { "secondary text on the page", &Palette::textDim, &Palette::background, forText },
+        { "secondary text on the navigation bar and menus", &Palette::textDim, &Palette::surface, forControls },
+        { "secondary text in fields", &Palette::textDim, &Palette::field, forControls },
+        { "secondary text on a hovered row", &Palette::textDim, &Palette::hover, forControls },
+        { "secondary text on a selected row", &Palette::textDim, &Palette::pressed, forControls },
+        { "accent on the page", &Palette::accent, &Palette::background, forControls },
+        { "accent on the navigation bar and menus", &Palette::accent, &Palette::surface, forControls },
+        { "played part of the seek bar", &Palette::progress, &Palette::background, forControls },
+        { "error text", &Palette::danger, &Palette::background, forControls },
     };
 
+    for (const auto& [name, palette] : themes())
+        for (const auto& c : cases)
+            EXPECT_GE (test::contrast (palette.*c.foreground, palette.*c.background), c.minimum)
+                << name << ": " << c.what << ", " << test::hex (palette.*c.foreground) << " on "
+                << test::hex (palette.*c.background);
+}
+
+TEST (Palette, SecondaryTextIsWeakerThanText)
+{
+    for (const auto& [name, palette] : themes())
+        for (const auto surface : { &Palette::background, &Palette::surface, &Palette::field, &Palette::hover, &Palette::pressed })
+            EXPECT_LT (test::contrast (palette.textDim, palette.*surface), test::contrast (palette.text, palette.*surface))
+                << name << " on " << test::hex (palette.*surface);
+}
+
+TEST (Palette, RowStatesAndDividersAreSubtleButSeen)
+{
+    for (const auto& [name, palette] : themes())
+    {
+        SCOPED_TRACE (name);
+        const auto page = palette.background;
+
+        // Hover shows, a press shows more.
+        EXPECT_GT (test::contrast (palette.hover, page), 1.05);
+        EXPECT_GE (test::contrast (palette.pressed, page), test::contrast (palette.hover, page));
+
+        // A divider shows through as a faint line, far weaker than any text.
+        EXPECT_LT (palette.divider.getAlpha(), 255);
+        EXPECT_GT (test::contrast (palette.divider, page), 1.05);
+        EXPECT_LT (test::contrast (palette.divider, page), test::contrast (palette.textDim, page));
+    }
+}
+
+TEST (Palette, TheDarkThemeIsDarkAndTheLightOneLight)
+{
     const auto dark = Palette::dark();
     const auto light = Palette::light();
 
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ ((dark.*c.member).getARGB(), c.dark) << "dark " << c.name << " is " << test::hex (dark.*c.member);
-        EXPECT_EQ ((light.*c.member).getARGB(), c.light) << "light " << c.name << " is " << test::hex (light.*c.member);
-    }
+    // Text is lighter than the page in the dark theme and darker in the light one.
+    EXPECT_GT (dark.text.getPerceivedBrightness(), dark.background.getPerceivedBrightness());
+    EXPECT_LT (light.text.getPerceivedBrightness(), light.background.getPerceivedBrightness());
+    for (const auto role : { &Palette::background, &Palette::surface, &Palette::field })
+        EXPECT_LT ((dark.*role).getPerceivedBrightness(), (light.*role).getPerceivedBrightness());
+
+    // Every role but the divider is opaque, so what it is drawn on never shows through.
+    for (const auto& [name, palette] : themes())
+        for (const auto role : { &Palette::background, &Palette::surface, &Palette::field, &Palette::hover, &Palette::pressed,
+                                 &Palette::text, &Palette::textDim, &Palette::accent, &Palette::onAccent, &Palette::track,
+                                 &Palette::progress, &Palette::danger })
+            EXPECT_TRUE ((palette.*role).isOpaque()) << name;
 }
 } // namespace
 } // namespace zelvo

@@ -56,16 +56,4 @@ Player& PlayerWindowTest::start()
     player = std::make_unique<Player> (Player::Files { dataFolder().getChildFile ("library.db"), dataFolder().getChildFile ("artwork") });
     return *player;
 }
-
-void PlayerWindowTest::runFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-bool PlayerWindowTest::runUntil (const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 10000 && ! condition(); waited += 20)
-        runFor (20);
-    return condition();
-}
 } // namespace zelvo::test

@@ -9,6 +9,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <memory>
 
@@ -34,12 +35,6 @@ protected:
     Settings& settings() { return player->settings(); }
 
     Player& start();
-
-    /** Lets queued messages run for a while. */
-    static void runFor (int milliseconds);
-
-    /** Runs messages until the condition holds (or 10 s have passed). */
-    static bool runUntil (const std::function<bool()>& condition);
 
     TempFolder temp;
     ScopedEnvironment environment;

@@ -1,5 +1,6 @@
 #include "Rendering.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace zelvo::test
@@ -25,6 +26,26 @@ bool near (juce::Colour actual, juce::Colour expected, int tolerance)
            && close (actual.getRed(), expected.getRed())
            && close (actual.getGreen(), expected.getGreen())
            && close (actual.getBlue(), expected.getBlue());
+}
+
+namespace
+{
+double relativeLuminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
+} // namespace
+
+double contrast (juce::Colour foreground, juce::Colour background)
+{
+    const auto a = relativeLuminance (background.overlaidWith (foreground));
+    const auto b = relativeLuminance (background);
+    return (juce::jmax (a, b) + 0.05) / (juce::jmin (a, b) + 0.05);
 }
 
 std::string hex (juce::Colour colour)

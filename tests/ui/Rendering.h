@@ -16,6 +16,13 @@ juce::Image render (int width, int height, const std::function<void (juce::Graph
 /** Whether two colours match within a few steps per channel (alpha included). */
 bool near (juce::Colour actual, juce::Colour expected, int tolerance = 3);
 
+/** The contrast ratio of `foreground` drawn over the opaque `background`, as
+    the web's accessibility guidelines define it: from 1 (no difference) to
+    21 (black on white). Those guidelines ask 4.5 of text, 3 of large text
+    and of the parts of controls. A translucent foreground counts as what it
+    shows over the background. */
+double contrast (juce::Colour foreground, juce::Colour background);
+
 /** "AARRGGBB" for failure messages. */
 std::string hex (juce::Colour colour);
 

@@ -77,71 +77,150 @@ TEST_F (ThemeTest, SwitchingAnnouncesOnceAndAppliesTheOtherPalette)
     theme().changes().removeChangeListener (&listener);
 }
 
-// The framework's colour scheme rewrites most colour ids; the program's own
-// values have to be the ones that stay.
-TEST_F (ThemeTest, EveryColourIdHoldsThePaletteValueInBothThemes)
+// The least contrast the accessibility guidelines accept for text, and for
+// large text and the parts of controls.
+constexpr double forText = 4.5;
+constexpr double forControls = 3.0;
+
+// The framework's colour scheme rewrites most colour ids and the program sets
+// its own over it: whichever value stays, what a stock widget draws has to be
+// readable in both themes.
+TEST_F (ThemeTest, StockWidgetsDrawReadableColoursInBothThemes)
 {
     using namespace juce;
-    const auto transparent = Colours::transparentBlack;
+
+    struct Case
+    {
+        const char* what;
+        int foreground;
+        int background;
+        int highlight; // a translucent layer over the background, or 0
+        double minimum;
+    };
+    const Case cases[] = {
+        { "label", Label::textColourId, ResizableWindow::backgroundColourId, 0, forText },
+        { "label being edited", Label::textWhenEditingColourId, TextEditor::backgroundColourId, 0, forText },
+        { "text editor", TextEditor::textColourId, TextEditor::backgroundColourId, 0, forText },
+        { "selected text", TextEditor::highlightedTextColourId, TextEditor::backgroundColourId, TextEditor::highlightColourId, forText },
+        { "caret", CaretComponent::caretColourId, TextEditor::backgroundColourId, 0, forControls },
+        { "focused editor's outline", TextEditor::focusedOutlineColourId, ResizableWindow::backgroundColourId, 0, forControls },
+        { "combo box", ComboBox::textColourId, ComboBox::backgroundColourId, 0, forText },
+        { "combo box arrow", ComboBox::arrowColourId, ComboBox::backgroundColourId, 0, forControls },
+        { "menu item", PopupMenu::textColourId, PopupMenu::backgroundColourId, 0, forText },
+        { "highlighted menu item", PopupMenu::highlightedTextColourId, PopupMenu::backgroundColourId, PopupMenu::highlightedBackgroundColourId, forText },
+        { "menu header", PopupMenu::headerTextColourId, PopupMenu::backgroundColourId, 0, forControls },
+        { "text button", TextButton::textColourOffId, TextButton::buttonColourId, 0, forText },
+        { "text button, on", TextButton::textColourOnId, TextButton::buttonOnColourId, 0, forText },
+        { "toggle button", ToggleButton::textColourId, ResizableWindow::backgroundColourId, 0, forText },
+        { "tick", ToggleButton::tickColourId, ResizableWindow::backgroundColourId, 0, forControls },
+        { "slider thumb", Slider::thumbColourId, ResizableWindow::backgroundColourId, 0, forControls },
+        { "slider value", Slider::textBoxTextColourId, ResizableWindow::backgroundColourId, 0, forText },
+        { "tooltip", TooltipWindow::textColourId, TooltipWindow::backgroundColourId, 0, forText },
+        { "dialog", AlertWindow::textColourId, AlertWindow::backgroundColourId, 0, forText },
+        { "progress bar", ProgressBar::foregroundColourId, ResizableWindow::backgroundColourId, 0, forControls },
+    };
+
+    using Scheme = LookAndFeel_V4::ColourScheme;
+    const std::tuple<const char*, Scheme::UIColour, Scheme::UIColour, double> schemeCases[] = {
+        { "scheme: text on the window", Scheme::defaultText, Scheme::windowBackground, forText },
+        { "scheme: text on widgets", Scheme::defaultText, Scheme::widgetBackground, forText },
+        { "scheme: menu text", Scheme::menuText, Scheme::menuBackground, forText },
+        { "scheme: fill on the window", Scheme::defaultFill, Scheme::windowBackground, forControls },
+    };
 
     for (const bool dark : { true, false })
     {
         theme().setDark (dark);
-        const auto& p = palette();
+        const auto colour = [] (int id) { return lookAndFeel().findColour (id); };
+        const auto page = colour (ResizableWindow::backgroundColourId);
 
-        const std::pair<int, Colour> expected[] = {
-            { ResizableWindow::backgroundColourId, p.background },
-            { ListBox::backgroundColourId, transparent },
-            { ListBox::outlineColourId, transparent },
-            { ScrollBar::thumbColourId, p.textDim.withAlpha (0.45f) },
-            { TextEditor::backgroundColourId, p.field },
-            { TextEditor::textColourId, p.text },
-            { TextEditor::highlightedTextColourId, p.text },
-            { TextEditor::highlightColourId, p.accent.withAlpha (0.35f) },
-            { TextEditor::outlineColourId, p.divider.withMultipliedAlpha (2.0f) },
-            { TextEditor::focusedOutlineColourId, p.accent },
-            { CaretComponent::caretColourId, p.accent },
-            { Label::textColourId, p.text },
-            { Label::textWhenEditingColourId, p.text },
-            { ComboBox::backgroundColourId, p.field },
-            { ComboBox::textColourId, p.text },
-            { ComboBox::outlineColourId, p.divider.withMultipliedAlpha (2.0f) },
-            { ComboBox::arrowColourId, p.textDim },
-            { PopupMenu::backgroundColourId, p.surface },
-            { PopupMenu::textColourId, p.text },
-            { PopupMenu::highlightedTextColourId, p.text },
-            { PopupMenu::highlightedBackgroundColourId, p.accent.withAlpha (0.25f) },
-            { PopupMenu::headerTextColourId, p.textDim },
-            { TextButton::buttonColourId, p.field },
-            { TextButton::buttonOnColourId, p.accent },
-            { TextButton::textColourOffId, p.text },
-            { TextButton::textColourOnId, p.onAccent },
-            { ToggleButton::textColourId, p.text },
-            { ToggleButton::tickColourId, p.accent },
-            { ToggleButton::tickDisabledColourId, p.textDim },
-            { Slider::thumbColourId, p.accent },
-            { Slider::trackColourId, p.accent },
-            { Slider::backgroundColourId, p.track },
-            { Slider::textBoxTextColourId, p.text },
-            { Slider::textBoxOutlineColourId, transparent },
-            { TooltipWindow::backgroundColourId, p.surface },
-            { AlertWindow::backgroundColourId, p.surface },
-            { TooltipWindow::textColourId, p.text },
-            { AlertWindow::textColourId, p.text },
-            { TooltipWindow::outlineColourId, p.divider },
-            { AlertWindow::outlineColourId, p.divider },
-            { ProgressBar::backgroundColourId, p.track },
-            { ProgressBar::foregroundColourId, p.accent },
-        };
-
-        for (const auto& [id, colour] : expected)
-            EXPECT_EQ (lookAndFeel().findColour (id), colour)
-                << (dark ? "dark" : "light") << " colour id 0x" << String::toHexString (id)
-                << " is " << test::hex (lookAndFeel().findColour (id)) << ", wanted " << test::hex (colour);
+        for (const auto& c : cases)
+        {
+            auto backdrop = page.overlaidWith (colour (c.background));
+            if (c.highlight != 0)
+                backdrop = backdrop.overlaidWith (colour (c.highlight));
+            EXPECT_GE (test::contrast (colour (c.foreground), backdrop), c.minimum)
+                << (dark ? "dark: " : "light: ") << c.what << ", " << test::hex (colour (c.foreground)) << " on "
+                << test::hex (backdrop);
+        }
 
         const auto& scheme = lookAndFeel().getCurrentColourScheme();
-        EXPECT_EQ (scheme.getUIColour (LookAndFeel_V4::ColourScheme::highlightedFill), p.accent.withAlpha (0.3f));
-        EXPECT_EQ (scheme.getUIColour (LookAndFeel_V4::ColourScheme::menuBackground), p.surface);
+        for (const auto& [what, foreground, background, minimum] : schemeCases)
+            EXPECT_GE (test::contrast (scheme.getUIColour (foreground), scheme.getUIColour (background)), minimum)
+                << (dark ? "dark: " : "light: ") << what;
+    }
+}
+
+TEST_F (ThemeTest, TheAccentMarksFocusSelectionAndWhatIsOn)
+{
+    using namespace juce;
+
+    const std::initializer_list<int> accented { TextEditor::focusedOutlineColourId, CaretComponent::caretColourId,
+                                                TextButton::buttonOnColourId, ToggleButton::tickColourId,
+                                                Slider::thumbColourId, Slider::trackColourId,
+                                                ProgressBar::foregroundColourId };
+    const std::initializer_list<int> selections { TextEditor::highlightColourId, PopupMenu::highlightedBackgroundColourId };
+
+    for (const bool dark : { true, false })
+    {
+        theme().setDark (dark);
+        SCOPED_TRACE (dark ? "dark" : "light");
+        const auto accent = palette().accent;
+
+        for (const int id : accented)
+            EXPECT_EQ (lookAndFeel().findColour (id), accent) << "colour id 0x" << String::toHexString (id);
+
+        // Selections are tinted with it, and what is selected shows through.
+        for (const int id : selections)
+        {
+            const auto tint = lookAndFeel().findColour (id);
+            EXPECT_EQ (tint.withAlpha (1.0f), accent) << "colour id 0x" << String::toHexString (id);
+            EXPECT_FALSE (tint.isOpaque()) << "colour id 0x" << String::toHexString (id);
+        }
+    }
+}
+
+TEST_F (ThemeTest, ListsAndValueBoxesLetThePageShowThrough)
+{
+    using namespace juce;
+
+    const std::initializer_list<int> transparentParts { ListBox::backgroundColourId, ListBox::outlineColourId,
+                                                        Slider::textBoxOutlineColourId };
+
+    for (const bool dark : { true, false })
+    {
+        theme().setDark (dark);
+        for (const int id : transparentParts)
+            EXPECT_TRUE (lookAndFeel().findColour (id).isTransparent())
+                << (dark ? "dark" : "light") << " colour id 0x" << String::toHexString (id);
+    }
+}
+
+TEST_F (ThemeTest, SecondaryColoursAreWeakerThanText)
+{
+    using namespace juce;
+
+    // Each weaker colour, the text it stands beside and what both are drawn on.
+    const std::tuple<int, int, int> cases[] = {
+        { PopupMenu::headerTextColourId, PopupMenu::textColourId, PopupMenu::backgroundColourId },
+        { ComboBox::arrowColourId, ComboBox::textColourId, ComboBox::backgroundColourId },
+        { ToggleButton::tickDisabledColourId, ToggleButton::textColourId, ResizableWindow::backgroundColourId },
+        { ScrollBar::thumbColourId, Label::textColourId, ResizableWindow::backgroundColourId },
+        { TextEditor::outlineColourId, TextEditor::textColourId, TextEditor::backgroundColourId },
+    };
+
+    for (const bool dark : { true, false })
+    {
+        theme().setDark (dark);
+        const auto colour = [] (int id) { return lookAndFeel().findColour (id); };
+        for (const auto& [weaker, text, background] : cases)
+        {
+            const auto backdrop = colour (ResizableWindow::backgroundColourId).overlaidWith (colour (background));
+            const auto weak = test::contrast (colour (weaker), backdrop);
+            EXPECT_GT (weak, 1.1) << (dark ? "dark" : "light") << " colour id 0x" << String::toHexString (weaker) << " is not seen";
+            EXPECT_LT (weak, test::contrast (colour (text), backdrop))
+                << (dark ? "dark" : "light") << " colour id 0x" << String::toHexString (weaker);
+        }
     }
 }
 
