@@ -49,7 +49,7 @@ for target in "${targets[@]}"; do
     >"$log" 2>&1 || true
   grep -E '^#[0-9]+' "$log" | tail -n 1 || true
 
-  for input in "$crashes"/*; do
+  for input in "$crashes"/crash-* "$crashes"/timeout-* "$crashes"/leak-* "$crashes"/oom-*; do
     [ -f "$input" ] || continue
     name="$(basename "$input")"
     if [ ! -f "$regressions/$name" ]; then

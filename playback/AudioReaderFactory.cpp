@@ -26,8 +26,10 @@ juce::String audioFileExtension (const juce::String& path)
     return path.substring (dot).toLowerCase();
 }
 
-std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatManager& formatManager,
-                                                            const juce::File& file)
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManager& formatManager,
+                                                          const juce::File& file)
 {
     const auto extension = audioFileExtension (file.getFullPathName());
 
@@ -44,5 +46,18 @@ std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatMan
     if (std::unique_ptr<juce::AudioFormatReader> reader { formatManager.createReaderFor (file) })
         return reader;
     return openIfValid<FfmpegReader> (file);
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatManager& formatManager,
+                                                            const juce::File& file)
+{
+    auto reader = openByExtension (formatManager, file);
+    // A damaged header can claim thousands of channels, and JUCE's readers
+    // convert every one of them for each block read: a file of a few
+    // kilobytes would keep the read-ahead thread busy for seconds per block.
+    if (reader != nullptr && reader->numChannels > maxAudioChannels)
+        return nullptr;
+    return reader;
 }
 } // namespace zelvo

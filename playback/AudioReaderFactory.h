@@ -10,10 +10,14 @@ namespace zelvo
     "." that follows the last path separator. Empty when there is no such dot. */
 juce::String audioFileExtension (const juce::String& path);
 
+/** The most channels a music file may have; more can only be a damaged header. */
+constexpr unsigned int maxAudioChannels = 64;
+
 /** Opens a decoder for a music file, chosen by its extension: MP3 files go to
     Mp3Reader (then FFmpeg if it refuses them), MP4-family files to FFmpeg
     only, and everything else to the format manager with FFmpeg as the
-    fallback. Null when nothing can decode the file. */
+    fallback. Null when nothing can decode the file, or when it claims more
+    than maxAudioChannels channels. */
 std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatManager& formatManager,
                                                             const juce::File& file);
 } // namespace zelvo
