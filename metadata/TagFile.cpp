@@ -1,6 +1,7 @@
 #include "metadata/TagFile.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/AsfTagCheck.h"
 #include "metadata/TagFileTypeResolver.h"
 #include "metadata/TagLibSetup.h"
 
@@ -9,6 +10,8 @@ namespace zelvo
 TagFile::TagFile (const juce::File& file, bool withAudioProperties, Access access)
 {
     prepareTagLib();
+    if (! AsfTagCheck::isSafeToOpen (file))
+        return;
     if (access == Access::reading)
     {
         bounded = std::make_unique<BoundedFileStream> (file);

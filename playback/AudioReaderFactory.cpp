@@ -74,8 +74,10 @@ juce::String audioFileExtension (const juce::String& path)
     return path.substring (dot).toLowerCase();
 }
 
-std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatManager& formatManager,
-                                                            const juce::File& file)
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManager& formatManager,
+                                                          const juce::File& file)
 {
     const auto extension = audioFileExtension (file.getFullPathName());
 
@@ -92,5 +94,12 @@ std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatMan
     if (auto reader = withinLimits (std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file)), file))
         return reader;
     return withinLimits (openIfValid<FfmpegReader> (file), file);
+}
+} // namespace
+
+std::unique_ptr<juce::AudioFormatReader> createAudioReader (juce::AudioFormatManager& formatManager,
+                                                            const juce::File& file)
+{
+    return openByExtension (formatManager, file);
 }
 } // namespace zelvo

@@ -4,8 +4,11 @@
 #  - builds a Release in build/ and runs every test under a virtual X server;
 #  - builds the checked build in build-asan/ (Debug, JUCE assertions fatal,
 #    AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test but
-#    the desktop ones (which start the real program) there.
-# Extra arguments go to ctest in both runs (for example: -L library).
+#    the desktop ones (which start the real program) there;
+#  - builds the fuzz targets with clang in build-fuzz/ and replays their seeds
+#    and regression inputs under the sanitizers (no open-ended fuzzing).
+# Extra arguments go to ctest in every run (for example: -L library, or
+# -L fuzz for the replay alone).
 #
 #   bash scripts/test.sh --tsan [ctest arguments]
 # instead builds build-tsan/ with ThreadSanitizer and runs the suites whose
@@ -63,8 +66,10 @@ fi
 
 timed "Release build" bash scripts/build.sh -DZELVO_BUILD_TESTS=ON -DZELVO_BUILD_BENCHMARKS=ON
 timed "checked build" checked_build build-asan address,undefined
+timed "fuzz build" bash fuzz/build.sh
 
 status=0
 timed "Release tests" run_tests "${ZELVO_BUILD_DIR:-build}" "$@" || status=$?
 timed "checked tests" run_tests build-asan -LE desktop "$@" || status=$?
+timed "fuzz replay" ctest --test-dir "${ZELVO_FUZZ_BUILD_DIR:-build-fuzz}" --output-on-failure --timeout 300 "$@" || status=$?
 exit "$status"

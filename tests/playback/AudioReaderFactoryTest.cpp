@@ -1,6 +1,9 @@
 #include "DecoderFixtures.h"
 
+#include "metadata/AudioHeaderLimits.h"
 #include "playback/AudioReaderFactory.h"
+#include "support/TempFolder.h"
+#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -240,4 +243,31 @@ TEST (CreateAudioReader, GivesNothingForFilesWithoutDecodableAudio)
         EXPECT_EQ (createAudioReader (formats, c.file), nullptr) << c.why;
 }
 } // namespace
+} // namespace zelvo
+
+namespace zelvo
+{
+// JUCE's readers convert every channel a header claims for each block read,
+// so a small damaged file claiming thousands would stall playback.
+TEST (CreateAudioReader, RefusesFilesClaimingMoreChannelsThanMusicHas)
+{
+    const struct
+    {
+        int channels;
+        bool opens;
+    } cases[] { { 2, true }, { AudioHeaderLimits::maxChannels, true }, { AudioHeaderLimits::maxChannels + 1, false }, { 16384, false } };
+
+    test::TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& c : cases)
+    {
+        const auto file = temp.file ("channels-" + juce::String (c.channels) + ".wav");
+        ASSERT_TRUE (test::writeLongSilentWavFile (file, 44100.0, c.channels, 1000));
+        const auto reader = createAudioReader (formats, file);
+        EXPECT_EQ (reader != nullptr, c.opens) << c.channels << " channels";
+        if (reader != nullptr)
+            EXPECT_EQ (reader->numChannels, (unsigned int) c.channels);
+    }
+}
 } // namespace zelvo

@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""Makes the fuzz targets' seed corpus: tiny music files of every supported
+type, made by ffmpeg the way the test suite makes its fixtures (a short
+tone, tagged, with a small picture where the format holds one), plus tag
+layouts ffmpeg does not write (ID3v2 lyrics frames, APE and ID3v1 tags, an
+ID3v2 chunk in WAV, an ID3v2 tag on raw AAC), playlists and hand-over
+streams.
+
+Usage: make_seeds.py OUTPUT_FOLDER
+Writes OUTPUT_FOLDER/<target>/<name>. Does nothing when the folder was made
+by this very script already."""
+
+import base64
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+# The selectors of FuzzFormats::extensions(), in its order.
+EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac"]
+
+TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
+        "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
+        "-metadata", "genre=Jazz", "-metadata", "composer=Seed Writer",
+        "-metadata", "date=2003-05-01", "-metadata", "track=3/12", "-metadata", "disc=1/2",
+        "-metadata", "comment=seed", "-metadata", "lyrics=la la"]
+
+# Each recipe: name, extension, encoding arguments, channels, whether the
+# format can carry an attached picture through ffmpeg.
+RECIPES = [
+    ("mp3", ".mp3", ["-c:a", "libmp3lame", "-b:a", "32k", "-id3v2_version", "3"], 2, True),
+    ("mp3-mono-v4", ".mp3", ["-c:a", "libmp3lame", "-b:a", "8k"], 1, False),
+    ("flac", ".flac", ["-c:a", "flac"], 2, True),
+    ("flac-24", ".flac", ["-c:a", "flac", "-sample_fmt", "s32"], 1, False),
+    ("vorbis", ".ogg", ["-c:a", "libvorbis"], 1, False),
+    ("opus", ".ogg", ["-c:a", "libopus", "-b:a", "16k"], 2, False),
+    ("aac", ".m4a", ["-c:a", "aac", "-b:a", "16k"], 2, True),
+    ("alac", ".alac", ["-c:a", "alac", "-f", "mp4"], 1, True),
+    ("wav", ".wav", ["-c:a", "pcm_s16le"], 1, False),
+    ("wav-float", ".wav", ["-c:a", "pcm_f32le", "-t", "0.05"], 2, False),
+    ("wav-u8", ".wav", ["-c:a", "pcm_u8"], 1, False),
+    ("wav-24-6ch", ".wav", ["-c:a", "pcm_s24le", "-t", "0.05"], 6, False),
+    ("aif", ".aif", ["-c:a", "pcm_s16be", "-f", "aiff", "-write_id3v2", "1"], 1, True),
+    ("aiff", ".aiff", ["-c:a", "pcm_s16be", "-write_id3v2", "1"], 2, False),
+    ("aifc-float", ".aiff", ["-c:a", "pcm_f32be", "-f", "aiff"], 1, False),
+    ("wma", ".wma", ["-c:a", "wmav2", "-b:a", "32k", "-f", "asf"], 2, False),
+    # ffmpeg stores the picture as a video stream, which the decoder must pass over.
+    ("wma-picture-stream", ".wma", ["-c:a", "wmav2", "-b:a", "32k", "-f", "asf"], 1, True),
+    ("adts", ".aac", ["-c:a", "aac", "-b:a", "16k", "-f", "adts"], 1, False),
+]
+
+RATE = 8000
+SECONDS = "0.15"
+
+
+def run(arguments):
+    result = subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y"] + arguments,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return result.returncode == 0
+
+
+def synchsafe(n):
+    return bytes([(n >> 21) & 0x7f, (n >> 14) & 0x7f, (n >> 7) & 0x7f, n & 0x7f])
+
+
+def id3v23_frame(frame_id, body):
+    return frame_id.encode() + struct.pack(">I", len(body)) + b"\0\0" + body
+
+
+def id3v23_tag(picture):
+    """An ID3v2.3 tag with text, comment, plain and synchronised lyrics, a user
+    text frame and a picture."""
+    frames = [
+        id3v23_frame("TIT2", b"\x00Seed Title"),
+        id3v23_frame("TPE1", b"\x01\xff\xfeS\x00e\x00e\x00d\x00"),
+        id3v23_frame("TRCK", b"\x003/12"),
+        id3v23_frame("TPOS", b"\x001/2"),
+        id3v23_frame("TYER", b"\x002003"),
+        id3v23_frame("COMM", b"\x00eng\x00a comment"),
+        id3v23_frame("USLT", b"\x00eng\x00la la"),
+        # Synchronised lyrics in milliseconds: language, format 2, type 1, descriptor.
+        id3v23_frame("SYLT", b"\x00eng\x02\x01\x00" + b"one\x00" + struct.pack(">I", 1500)
+                     + b"two\x00" + struct.pack(">I", 62250)),
+        id3v23_frame("TXXX", b"\x00REPLAYGAIN_TRACK_GAIN\x00-3.2 dB"),
+        id3v23_frame("APIC", b"\x00image/png\x00\x03cover\x00" + picture),
+    ]
+    body = b"".join(frames)
+    return b"ID3\x03\x00\x00" + synchsafe(len(body)) + body
+
+
+def ape_tag():
+    items = [(b"Title", b"Seed Title"), (b"Artist", b"Seed Artist"), (b"Track", b"3")]
+    body = b"".join(struct.pack("<II", len(v), 0) + k + b"\0" + v for k, v in items)
+    size = len(body) + 32
+
+    def header(flags):
+        return b"APETAGEX" + struct.pack("<IIII", 2000, size, len(items), flags) + b"\0" * 8
+
+    return header(0xa0000000) + body + header(0x80000000)
+
+
+def id3v1_tag():
+    def field(text, n):
+        return text.encode().ljust(n, b"\0")
+    return b"TAG" + field("Seed Title", 30) + field("Seed Artist", 30) + field("Seed Album", 30) \
+        + b"2003" + field("comment", 28) + b"\0\x03" + b"\x08"
+
+
+def flac_picture_block(picture):
+    mime, description = b"image/png", b"cover"
+    return struct.pack(">I", 3) + struct.pack(">I", len(mime)) + mime \
+        + struct.pack(">I", len(description)) + description \
+        + struct.pack(">IIII", 2, 2, 24, 0) + struct.pack(">I", len(picture)) + picture
+
+
+def without_flac_padding(flac):
+    """The FLAC file without its padding blocks, which ffmpeg makes 8 KB long."""
+    blocks, position = [], 4
+    while position + 4 <= len(flac):
+        header = flac[position]
+        length = int.from_bytes(flac[position + 1:position + 4], "big")
+        if header & 0x7f != 1:
+            blocks.append(bytearray(flac[position:position + 4 + length]))
+        position += 4 + length
+        if header & 0x80:
+            break
+    for block in blocks:
+        block[0] &= 0x7f
+    blocks[-1][0] |= 0x80
+    return b"fLaC" + b"".join(blocks) + flac[position:]
+
+
+def with_wma_picture(asf, picture):
+    """The ASF file with a WM/Picture attribute added to its extended content
+    description, where Windows Media Player keeps cover art."""
+    extended = bytes.fromhex("40a4d0d207e3d21197f000a0c95ea850")
+    value = b"\x03" + struct.pack("<I", len(picture)) + "image/png\0".encode("utf-16-le") \
+        + "cover\0".encode("utf-16-le") + picture
+    name = "WM/Picture\0".encode("utf-16-le")
+    descriptor = struct.pack("<H", len(name)) + name + struct.pack("<HH", 1, len(value)) + value
+
+    header_size = struct.unpack_from("<Q", asf, 16)[0]
+    position = 30
+    while position + 24 <= header_size:
+        size = struct.unpack_from("<Q", asf, position + 16)[0]
+        if asf[position:position + 16] == extended:
+            count = struct.unpack_from("<H", asf, position + 24)[0]
+            grown = asf[position:position + 24 - 8] + struct.pack("<Q", size + len(descriptor)) \
+                + struct.pack("<H", count + 1) + asf[position + 26:position + size] + descriptor
+            header = asf[:16] + struct.pack("<Q", header_size + len(descriptor)) + asf[24:position]
+            return header + grown + asf[position + size:]
+        position += size
+    return None
+
+
+def with_wav_id3_chunk(wav, tag):
+    """A WAV file with an "id3 " chunk appended and the RIFF size made right."""
+    if len(tag) % 2:
+        tag += b"\0"
+    body = wav[12:] + b"id3 " + struct.pack("<I", len(tag)) + tag
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
+
+
+def make_audio(work, picture_file, picture):
+    """name -> (extension, bytes) for every recipe and hand-made layout."""
+    tone = ["-f", "lavfi", "-i", "sine=frequency=440:duration=%s:sample_rate=%d" % (SECONDS, RATE)]
+    files = {}
+    for name, extension, encoding, channels, pictured in RECIPES:
+        out = os.path.join(work, name + extension)
+        plain = tone + ["-ac", str(channels)] + encoding + TAGS
+        made = False
+        if pictured:
+            made = run(tone + ["-i", picture_file, "-map", "0:a", "-map", "1:v", "-c:v", "copy",
+                               "-disposition:v", "attached_pic", "-ac", str(channels)] + encoding + TAGS + [out])
+        if not made and not run(plain + [out]):
+            print("make_seeds: ffmpeg could not make %s; left out" % name, file=sys.stderr)
+            continue
+        with open(out, "rb") as f:
+            files[name] = (extension, f.read())
+
+    # Vorbis with a picture, the way Ogg files carry one.
+    block = base64.b64encode(flac_picture_block(picture)).decode()
+    out = os.path.join(work, "vorbis-picture.ogg")
+    if run(tone + ["-c:a", "libvorbis", "-metadata", "METADATA_BLOCK_PICTURE=" + block, out]):
+        with open(out, "rb") as f:
+            files["vorbis-picture"] = (".ogg", f.read())
+
+    # MP3 frames behind a hand-made ID3v2.3 tag, with APE and ID3v1 tags at the end.
+    out = os.path.join(work, "bare.mp3")
+    if run(tone + ["-c:a", "libmp3lame", "-b:a", "8k", "-write_id3v2", "0", "-write_xing", "0", out]):
+        with open(out, "rb") as f:
+            frames = f.read()
+        files["mp3-lyrics-ape"] = (".mp3", id3v23_tag(picture) + frames + ape_tag() + id3v1_tag())
+
+    if "flac" in files:
+        files["flac"] = (".flac", without_flac_padding(files["flac"][1]))
+    if "flac-24" in files:
+        files["flac-24"] = (".flac", without_flac_padding(files["flac-24"][1]))
+    if "wma" in files:
+        pictured = with_wma_picture(files["wma"][1], picture)
+        if pictured is not None:
+            files["wma"] = (".wma", pictured)
+    if "wav" in files:
+        files["wav-id3"] = (".wav", with_wav_id3_chunk(files["wav"][1], id3v23_tag(picture)))
+    if "adts" in files:
+        files["adts-id3"] = (".aac", id3v23_tag(picture) + files["adts"][1])
+    return files
+
+
+def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def playlists():
+    return {
+        "extended.m3u8": "#EXTM3U\n#EXTINF:3,Seed Artist - Seed Title\n/music/a.mp3\n"
+                         "#EXTINF:-1,Unknown artist - \n../b/c.flac\n".encode(),
+        "crlf-bom.m3u8": b"\xef\xbb\xbf#EXTM3U\r\n  song one.ogg  \r\n\r\n#comment\r\n/x/\xc3\xa9t\xc3\xa9.wav\r\n",
+        "utf16.m3u": "#EXTM3U\n/music/\u00e9\u4e2d.mp3\nrelative.m4a\n".encode("utf-16"),
+        "plain.m3u": b"a.mp3\rb.mp3\n./c.mp3\n~/d.mp3\n/e/../f.mp3\n",
+    }
+
+
+def hand_overs():
+    real_limit, cut = b"\xff", b"\x03"
+    return {
+        "two-messages": real_limit + cut + b"zelvo\0/music/a song.mp3\0",
+        "unfinished": real_limit + b"\x07" + "zelvo\0/m/\u00e9t\u00e9.flac\0--enqueue".encode(),
+        "too-long": b"\x08" + b"\x01" + b"zelvo\0far too long for eight\0",
+        "not-utf8": b"\x20" + b"\x05" + b"ok\0\xc0\xaf\0after\0",
+        "four-byte": real_limit + b"\x0b" + "\U0001f3b5 \u20ac\0".encode(),
+    }
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    output = sys.argv[1]
+    with open(__file__, "rb") as f:
+        stamp = hashlib.sha1(f.read()).hexdigest()
+    stamp_file = os.path.join(output, ".made-by")
+    if os.path.exists(stamp_file) and open(stamp_file).read() == stamp:
+        return
+
+    shutil.rmtree(output, ignore_errors=True)
+    with tempfile.TemporaryDirectory() as work:
+        picture_file = os.path.join(work, "cover.png")
+        if not run(["-f", "lavfi", "-i", "color=c=red:s=2x2", "-frames:v", "1", picture_file]):
+            sys.exit("make_seeds: ffmpeg could not make the picture")
+        with open(picture_file, "rb") as f:
+            picture = f.read()
+
+        for name, (extension, data) in sorted(make_audio(work, picture_file, picture).items()):
+            selector = bytes([EXTENSIONS.index(extension)])
+            write(os.path.join(output, "tags"), name, selector + data)
+            # Decoders: seek to the middle.
+            write(os.path.join(output, "decoders"), name, selector + b"\x80" + data)
+
+    for name, data in playlists().items():
+        write(os.path.join(output, "m3u"), name, data)
+    for name, data in hand_overs().items():
+        write(os.path.join(output, "handover"), name, data)
+
+    with open(stamp_file, "w") as f:
+        f.write(stamp)
+
+
+if __name__ == "__main__":
+    main()
