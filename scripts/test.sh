@@ -50,12 +50,15 @@ timed() {
 bash scripts/install-deps.sh
 
 checked_build() {
-  ZELVO_BUILD_DIR="$1" bash scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DZELVO_SANITIZE="$2" \
+  ZELVO_BUILD_DIR="$1" bash scripts/build.sh -DCMAKE_BUILD_TYPE="$3" -DZELVO_SANITIZE="$2" \
       -DZELVO_BUILD_TESTS=ON -DZELVO_BUILD_BENCHMARKS=OFF
 }
 
 if [ "$tsan" -eq 1 ]; then
-  timed "ThreadSanitizer build" checked_build build-tsan thread
+  # Optimised, as ThreadSanitizer is meant to run: unoptimised it is so slow
+  # that work the tests wait for outlasts their time-outs. Assertions are the
+  # other checked build's business.
+  timed "ThreadSanitizer build" checked_build build-tsan thread RelWithDebInfo
   # The library scanner, the analysis queue, the artwork cache's pool, the
   # audio engine's render and read-ahead threads, the player that drives them
   # all and the single-instance channel's listener.
@@ -65,7 +68,7 @@ if [ "$tsan" -eq 1 ]; then
 fi
 
 timed "Release build" bash scripts/build.sh -DZELVO_BUILD_TESTS=ON -DZELVO_BUILD_BENCHMARKS=ON
-timed "checked build" checked_build build-asan address,undefined
+timed "checked build" checked_build build-asan address,undefined Debug
 timed "fuzz build" bash fuzz/build.sh
 
 status=0
