@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace zelvo
 {
 namespace
@@ -97,31 +100,38 @@ TEST (FirstExistingFile, TakesTheFirstTokenThatNamesAFile)
         EXPECT_EQ (firstExistingFile (c.commandLine, temp.path()), c.expected) << c.commandLine;
 }
 
-TEST (FirstExistingFile, GetsThroughTheLongestCommandLineAHandOverCarriesWithoutStalling)
+TEST (FirstExistingFile, TakesALongCommandLineApartInTimeProportionalToItsLength)
 {
     // The message thread takes command lines apart, so a long one must cost
-    // time in proportion to its length (a millisecond for one long token),
-    // never to its square (a second and more). Each short token costs a look
-    // at the disk, which bounds the other case.
+    // time in proportion to its length, never to its square. Four times the
+    // length may cost about four times as long, not sixteen; measured as a
+    // ratio, so that a slow or loaded machine (or a sanitizer build) does not
+    // matter. Each short token costs a look at the disk.
     test::TempFolder temp;
     const auto song = temp.file ("song.mp3");
     song.replaceWithText ("x");
 
-    struct Case
+    const auto fastest = [&] (const juce::String& start)
     {
-        juce::String start;
-        double boundMs;
-    };
-    const Case cases[] {
-        { "/" + juce::String::repeatedString ("x", 250 * 1024), 250.0 },
-        { juce::String::repeatedString ("x ", 125 * 1024), 2000.0 },
+        double best = 1.0e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto began = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_EQ (firstExistingFile (start + " " + song.getFullPathName(), temp.path()), song);
+            best = std::min (best, juce::Time::getMillisecondCounterHiRes() - began);
+        }
+        return std::max (best, 0.05); // below the timer's resolution both are "instant"
     };
 
-    for (const auto& c : cases)
+    const std::pair<const char*, std::function<juce::String (int)>> shapes[] {
+        { "one long token", [] (int kb) { return "/" + juce::String::repeatedString ("x", kb * 1024); } },
+        { "many short tokens", [] (int kb) { return juce::String::repeatedString ("x ", kb * 512); } },
+    };
+    for (const auto& [name, make] : shapes)
     {
-        const auto began = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (firstExistingFile (c.start + " " + song.getFullPathName(), temp.path()), song);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - began, c.boundMs) << c.start.substring (0, 4);
+        const auto shorter = fastest (make (16));
+        const auto longer = fastest (make (64));
+        EXPECT_LT (longer / shorter, 10.0) << name << ": " << shorter << " ms, then " << longer << " ms";
     }
 }
 
