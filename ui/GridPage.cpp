@@ -1,0 +1,44 @@
+#include "ui/GridPage.h"
+
+#include "playback/Player.h"
+
+namespace zelvo
+{
+GridPage::GridPage (Player& p) : player (p), grid (p)
+{
+    addAndMakeVisible (grid);
+    player.library().addChangeListener (this);
+}
+
+GridPage::~GridPage()
+{
+    player.library().removeChangeListener (this);
+}
+
+void GridPage::refresh()
+{
+    if (dirty)
+    {
+        grid.setCards (makeCards());
+        dirty = false;
+    }
+    repaint();
+}
+
+void GridPage::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    dirty = true;
+    if (isShowing())
+        refresh();
+}
+
+void GridPage::paint (juce::Graphics& g)
+{
+    paintHeader (g, title(), subtitle());
+}
+
+void GridPage::resized()
+{
+    grid.setBounds (layoutHeader (getLocalBounds(), {}));
+}
+} // namespace zelvo
