@@ -80,7 +80,9 @@ protected:
                 row.fileSize = file.getSize();
                 row.fileMtime = modificationTimeMs (file);
                 row.bitrate = 1411;
-                frequencyOf[session.addSong (row)] = frequency;
+                const auto id = session.addSong (row);
+                frequencyOf[id] = frequency;
+                idOf[title] = id;
             }
         }
     }
@@ -125,6 +127,7 @@ protected:
     std::string lastSeen;
     std::unique_ptr<test::Subprocess> program;
     std::map<juce::int64, double> frequencyOf;
+    std::map<juce::String, juce::int64> idOf;
 };
 
 TEST_F (BrowseDesktop, AlbumsShowTheirCoversInBothThemesAndOpenTheirPage)
@@ -236,6 +239,50 @@ TEST_F (BrowseDesktop, SongsSortByAHeaderClickAndADoubleClickPlaysTheRow)
     }
     EXPECT_TRUE (best == 550.0 || best == 660.0) << best;
     EXPECT_TRUE (session.quit (*program));
+}
+TEST_F (BrowseDesktop, HomeShowsTheRecentlyAddedSongsWithTheirCovers)
+{
+    for (const bool dark : { true, false })
+    {
+        const auto window = startOn ("", dark);
+        ASSERT_NE (window, 0u);
+        const auto layout = CardGrid::Layout::forWidth (session.x().bounds (window).getWidth() - 12);
+        const juce::uint32 covers[] = { 0xff2050d0, 0xffd03030, 0xff30a050 };
+        for (int i = 0; i < 5; ++i)
+        {
+            // The first row's grid starts 60 px down the page.
+            const auto art = CardGrid::Layout::art (layout.cell (i)).getCentre() + juce::Point<int> (0, navBarHeight + 60);
+            EXPECT_TRUE (session.waitFor ([&] {
+                return std::any_of (std::begin (covers), std::end (covers), [&] (juce::uint32 c) { return shows (window, art, juce::Colour (c)); });
+            }, 30000)) << "card " << i << ": " << lastSeen;
+        }
+        session.screenshot (dark ? "dark-browse-home" : "light-browse-home");
+        EXPECT_TRUE (session.quit (*program));
+    }
+}
+
+TEST_F (BrowseDesktop, RightClickAddToQueueQueuesTheRow)
+{
+    const auto window = startOn ("songs", true);
+    ASSERT_NE (window, 0u);
+    const auto width = session.x().bounds (window).getWidth();
+    const auto layout = SongTableLayout::forBounds ({ 0, 0, width - 40, 52 });
+    // By title the third row is Freddie Freeloader; wait until it shows its cover.
+    const juce::Point<int> cover (20 + layout[SongTableLayout::cover].getCentreX() - 12, navBarHeight + 76 + 28 + 2 * 52 + 14);
+    ASSERT_TRUE (session.waitFor ([&] { return shows (window, cover, juce::Colour (0xffd03030), 30); }, 30000)) << lastSeen;
+
+    const auto before = session.x().mappedWindows().size();
+    ASSERT_TRUE (click (onScreen (window, { 20 + layout[SongTableLayout::title].getCentreX(), navBarHeight + 76 + 28 + 2 * 52 + 26 }), 3));
+    // The menu is a window of its own.
+    ASSERT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() > before; }));
+    session.screenshot ("dark-browse-song-menu");
+    // The menu opens under the pointer, which highlights its first item,
+    // "Play"; then come "Play next" and "Add to queue".
+    ASSERT_TRUE (session.xdotool ({ "key", "--delay", "100", "Down", "Down", "Return" }));
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() == before; }));
+
+    EXPECT_TRUE (session.quit (*program));
+    EXPECT_EQ (session.setting ("player.queue"), juce::String (idOf["Freddie Freeloader"]));
 }
 } // namespace
 } // namespace zelvo
