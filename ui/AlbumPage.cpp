@@ -38,6 +38,7 @@ void AlbumPage::show (const Route& route)
 
 void AlbumPage::refresh()
 {
+    pacer.cancel();
     auto list = player.library().songsOfAlbum (album, artist);
     total = 0.0;
     year = 0;
@@ -64,7 +65,7 @@ void AlbumPage::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &player.artworkCache())
         repaint (cover);
     else if (isShowing())
-        refresh();
+        pacer.request();
 }
 
 void AlbumPage::paint (juce::Graphics& g)

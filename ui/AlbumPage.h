@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
+#include "ui/RefreshPacer.h"
 #include "ui/SongTable.h"
 
 namespace zelvo
@@ -38,5 +39,6 @@ private:
     int year = 0;
     juce::int64 coverSong = 0;
     juce::Rectangle<int> cover;
+    RefreshPacer pacer { [this] { refresh(); } };
 };
 } // namespace zelvo

@@ -35,6 +35,7 @@ void ArtistPage::show (const Route& route)
 
 void ArtistPage::refresh()
 {
+    pacer.cancel();
     auto list = player.library().songsByArtist (name);
     total = 0.0;
     for (const auto& song : list)
@@ -55,7 +56,7 @@ juce::String ArtistPage::subtitle() const
 void ArtistPage::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (isShowing())
-        refresh();
+        pacer.request();
 }
 
 void ArtistPage::paint (juce::Graphics& g)

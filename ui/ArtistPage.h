@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
+#include "ui/RefreshPacer.h"
 #include "ui/SongTable.h"
 
 namespace zelvo
@@ -36,5 +37,6 @@ private:
     IconButton favourite { Icons::favoriteBorder, "Favourite artist" };
     IconButton backButton { Icons::arrowBack, "Back" };
     double total = 0.0;
+    RefreshPacer pacer { [this] { refresh(); } };
 };
 } // namespace zelvo

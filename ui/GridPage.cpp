@@ -17,6 +17,7 @@ GridPage::~GridPage()
 
 void GridPage::refresh()
 {
+    pacer.cancel();
     if (dirty)
     {
         grid.setCards (makeCards());
@@ -29,7 +30,7 @@ void GridPage::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     dirty = true;
     if (isShowing())
-        refresh();
+        pacer.request();
 }
 
 void GridPage::paint (juce::Graphics& g)

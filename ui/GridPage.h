@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Page.h"
+#include "ui/RefreshPacer.h"
 #include "ui/ScrollingCardGrid.h"
 
 namespace zelvo
@@ -34,5 +35,6 @@ private:
 
     ScrollingCardGrid grid;
     bool dirty = true;
+    RefreshPacer pacer { [this] { refresh(); } };
 };
 } // namespace zelvo

@@ -84,6 +84,7 @@ CardGrid::Card HomePage::songCard (const std::vector<juce::int64>& sectionIds, i
 
 void HomePage::refresh()
 {
+    pacer.cancel();
     auto& library = player.library();
     const std::vector<Song> lists[sectionCount] = {
         library.recentlyAdded (sectionSize),
@@ -112,7 +113,7 @@ void HomePage::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == &player.library())
     {
         if (isShowing())
-            refresh();
+            pacer.request();
         return;
     }
 

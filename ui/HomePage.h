@@ -4,6 +4,7 @@
 #include "ui/Icons.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
+#include "ui/RefreshPacer.h"
 
 #include <array>
 
@@ -48,5 +49,6 @@ private:
     PillButton addFolder { "Add a music folder", Icons::folder };
     bool libraryEmpty = false;
     bool scanning = false;
+    RefreshPacer pacer { [this] { refresh(); } };
 };
 } // namespace zelvo

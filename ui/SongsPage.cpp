@@ -45,6 +45,7 @@ void SongsPage::sortChanged (SongSort newSort)
 
 void SongsPage::refresh()
 {
+    pacer.cancel();
     if (dirty)
     {
         songs.setSongs (Library::sorted (player.library().allSongs(), (SongSort) sort));
@@ -59,7 +60,7 @@ void SongsPage::changeListenerCallback (juce::ChangeBroadcaster* source)
         dirty = true;
     // The table marks the playing song itself; only new rows need the page.
     if (dirty && isShowing())
-        refresh();
+        pacer.request();
 }
 
 void SongsPage::paint (juce::Graphics& g)

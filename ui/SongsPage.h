@@ -3,6 +3,7 @@
 #include "ui/Page.h"
 #include "ui/Icons.h"
 #include "ui/PillButton.h"
+#include "ui/RefreshPacer.h"
 #include "ui/SongTable.h"
 
 namespace zelvo
@@ -33,5 +34,6 @@ private:
     PillButton shuffle { "Shuffle and Play", Icons::shuffle };
     int sort = 0;
     bool dirty = true;
+    RefreshPacer pacer { [this] { refresh(); } };
 };
 } // namespace zelvo

@@ -95,13 +95,24 @@ protected:
         program = session.start ({ { "ZELVO_START_PAGE", page } });
         const auto window = session.waitForWindow();
         if (window != 0)
-            session.waitFor ([&] { return session.x().bounds (window).getWidth() > 1000; });
+            session.waitFor ([&] { return boundsOf (window).getWidth() > 1000; });
         return window;
+    }
+
+    /** Where the window is now. The window found at the start is looked up
+        afresh: a busy machine may map a first window that the program
+        replaces while it sets itself up. */
+    juce::Rectangle<int> boundsOf (Window window)
+    {
+        const auto windows = session.zelvoWindows();
+        if (windows.size() == 1)
+            return session.x().bounds (windows.front());
+        return session.x().bounds (window);
     }
 
     juce::Point<int> onScreen (Window window, juce::Point<int> inWindow)
     {
-        return session.x().bounds (window).getPosition() + inWindow;
+        return boundsOf (window).getPosition() + inWindow;
     }
 
     bool click (juce::Point<int> at, int button = 1, int repeat = 1)
@@ -115,7 +126,9 @@ protected:
     {
         const auto screen = session.screenshot();
         const auto p = onScreen (window, inWindow);
-        lastSeen = screen.isValid() ? test::hex (screen.getPixelAt (p.x, p.y)) + " at " + p.toString().toStdString() : "no screen";
+        lastSeen = screen.isValid() ? test::hex (screen.getPixelAt (p.x, p.y)) + " at " + p.toString().toStdString()
+                                          + " in " + boundsOf (window).toString().toStdString()
+                                    : "no screen";
         return screen.isValid() && test::near (screen.getPixelAt (p.x, p.y), colour, tolerance)
                && test::near (screen.getPixelAt (p.x + 6, p.y + 6), colour, tolerance);
     }
@@ -136,7 +149,7 @@ TEST_F (BrowseDesktop, AlbumsShowTheirCoversInBothThemesAndOpenTheirPage)
     {
         const auto window = startOn ("albums", dark);
         ASSERT_NE (window, 0u);
-        const auto width = session.x().bounds (window).getWidth();
+        const auto width = boundsOf (window).getWidth();
         const auto layout = CardGrid::Layout::forWidth (width);
 
         // Cards in the library's album order: by title.
@@ -168,7 +181,7 @@ TEST_F (BrowseDesktop, ArtistsShowRoundCardsAndOpenTheArtistPage)
     {
         const auto window = startOn ("artists", dark);
         ASSERT_NE (window, 0u);
-        const auto width = session.x().bounds (window).getWidth();
+        const auto width = boundsOf (window).getWidth();
         const auto layout = CardGrid::Layout::forWidth (width);
         const auto art = CardGrid::Layout::art (layout.cell (0)).getCentre() + juce::Point<int> (0, navBarHeight + 76);
         // Herbie Hancock, John Coltrane, Miles Davis.
@@ -195,7 +208,7 @@ TEST_F (BrowseDesktop, SongsSortByAHeaderClickAndADoubleClickPlaysTheRow)
 {
     const auto window = startOn ("songs", true);
     ASSERT_NE (window, 0u);
-    const auto width = session.x().bounds (window).getWidth();
+    const auto width = boundsOf (window).getWidth();
     const auto layout = SongTableLayout::forBounds ({ 0, 0, width - 40, 52 });
     auto rowCentre = [&] (int row, SongTableLayout::Column column) {
         return juce::Point<int> (20 + layout[column].getCentreX(), navBarHeight + 76 + 28 + row * 52 + 26);
@@ -205,7 +218,8 @@ TEST_F (BrowseDesktop, SongsSortByAHeaderClickAndADoubleClickPlaysTheRow)
     };
 
     // By title: Blue Train, Chameleon, Freddie Freeloader, Moment's Notice, So What.
-    EXPECT_TRUE (session.waitFor ([&] { return coverShows (0, 0xff2050d0) && coverShows (1, 0xff30a050) && coverShows (2, 0xffd03030); }, 30000));
+    EXPECT_TRUE (session.waitFor ([&] { return coverShows (0, 0xff2050d0) && coverShows (1, 0xff30a050) && coverShows (2, 0xffd03030); }, 30000))
+        << lastSeen;
     session.screenshot ("dark-browse-songs");
 
     // Year, newest last on the first click: 1957, 1957, 1959, 1959, 1973.
@@ -246,7 +260,7 @@ TEST_F (BrowseDesktop, HomeShowsTheRecentlyAddedSongsWithTheirCovers)
     {
         const auto window = startOn ("", dark);
         ASSERT_NE (window, 0u);
-        const auto layout = CardGrid::Layout::forWidth (session.x().bounds (window).getWidth() - 12);
+        const auto layout = CardGrid::Layout::forWidth (boundsOf (window).getWidth() - 12);
         const juce::uint32 covers[] = { 0xff2050d0, 0xffd03030, 0xff30a050 };
         for (int i = 0; i < 5; ++i)
         {
@@ -265,7 +279,7 @@ TEST_F (BrowseDesktop, RightClickAddToQueueQueuesTheRow)
 {
     const auto window = startOn ("songs", true);
     ASSERT_NE (window, 0u);
-    const auto width = session.x().bounds (window).getWidth();
+    const auto width = boundsOf (window).getWidth();
     const auto layout = SongTableLayout::forBounds ({ 0, 0, width - 40, 52 });
     // By title the third row is Freddie Freeloader; wait until it shows its cover.
     const juce::Point<int> cover (20 + layout[SongTableLayout::cover].getCentreX() - 12, navBarHeight + 76 + 28 + 2 * 52 + 14);
