@@ -219,8 +219,24 @@ CdDrive::Attempt CdDrive::readOnce (int firstSector, int count, int16_t* samples
         return attempt;
     }
     errno = 0;
-    const auto code = cdio_read_audio_sectors (io (handle), samples, (lsn_t) firstSector, (uint32_t) count);
+    driver_return_code_t code = DRIVER_OP_SUCCESS;
+    if (kind == Kind::device)
+    {
+        code = cdio_read_audio_sectors (io (handle), samples, (lsn_t) firstSector, (uint32_t) count);
+    }
+    else
+    {
+        // libcdio's image drivers count a read that ends early as a success,
+        // but fail one that finds no sector at all: so images are read a
+        // sector at a time.
+        for (int s = 0; s < count && code == DRIVER_OP_SUCCESS; ++s)
+            code = cdio_read_audio_sector (io (handle), samples + (size_t) s * DiscSource::samplesPerSector, (lsn_t) (firstSector + s));
+    }
     attempt.error = classify (code, errno);
+    // A cdrdao sheet's raw audio is big-endian, and libcdio hands it on as it is.
+    if (kind == Kind::cdrdao && attempt.error == ErrorKind::none)
+        for (size_t i = 0; i < (size_t) count * DiscSource::samplesPerSector; ++i)
+            samples[i] = (int16_t) juce::ByteOrder::swap ((uint16_t) samples[i]);
     attempt.milliseconds = juce::Time::getMillisecondCounterHiRes() - started;
     return attempt;
 }

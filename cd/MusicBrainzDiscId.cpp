@@ -33,7 +33,7 @@ juce::String MusicBrainzDiscTable::tocQuery() const
     return parts.joinIntoString ("+");
 }
 
-juce::String musicBrainzDiscId (const DiscToc& toc)
+juce::String musicBrainzDiscIdText (const DiscToc& toc)
 {
     const auto table = MusicBrainzDiscTable::of (toc);
     if (table.offsets.empty())
@@ -43,7 +43,14 @@ juce::String musicBrainzDiscId (const DiscToc& toc)
     juce::String text = hex (table.first, 2) + hex (table.last, 2) + hex (table.leadOut, 8);
     for (int i = 0; i < offsetSlots; ++i)
         text += hex (i < (int) table.offsets.size() ? table.offsets[(size_t) i] : 0, 8);
+    return text;
+}
 
+juce::String musicBrainzDiscId (const DiscToc& toc)
+{
+    const auto text = musicBrainzDiscIdText (toc);
+    if (text.isEmpty())
+        return {};
     const auto utf8 = text.toStdString();
     const auto digest = Sha1::of (utf8.data(), utf8.size());
     return juce::Base64::toBase64 (digest.data(), digest.size())

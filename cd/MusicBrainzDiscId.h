@@ -21,6 +21,10 @@ struct MusicBrainzDiscTable
     juce::String tocQuery() const;
 };
 
+/** The text that is hashed: first and last as two hexadecimal digits, the
+    lead-out and 99 offsets as eight, upper case with leading zeros. */
+juce::String musicBrainzDiscIdText (const DiscToc& toc);
+
 /** The disc's MusicBrainz disc id (28 characters), empty without audio tracks. */
 juce::String musicBrainzDiscId (const DiscToc& toc);
 } // namespace zelvo
