@@ -3,7 +3,8 @@
 #include "cd/MusicBrainzDiscId.h"
 #include "cd/MusicBrainzReleases.h"
 #include "library/Log.h"
-#include <juce_graphics/juce_graphics.h>
+#include "online/ImageDownload.h"
+#include "online/ServiceRequest.h"
 
 namespace zelvo
 {
@@ -30,7 +31,44 @@ bool isValidReleaseId (const juce::String& id)
 {
     return id.isNotEmpty() && id.length() <= 64 && id.containsOnly ("0123456789abcdefABCDEF-");
 }
+MusicBrainzLookup::Fetch fetchFrom (WebService service, std::function<bool()> shouldStop)
+{
+    return [service, shouldStop] (const juce::String& path, const juce::StringPairArray& query)
+    {
+        auto address = webService::address (service, path);
+        for (int i = 0; i < query.size(); ++i)
+            address = address.withParameter (query.getAllKeys()[i], query.getAllValues()[i]);
+
+        const bool cover = service == WebService::coverArtArchive;
+        ServiceRequest request (service, cover ? RetryPolicy::coverArtArchive() : RetryPolicy::musicBrainz());
+        request.stoppingWhen (shouldStop);
+        if (cover)
+            request.withMaxBytes (WebRequest::maxImageBytes).acceptingBodyWhen (decodesAsImage);
+
+        MusicBrainzLookup::Reply reply;
+        if (address.isEmpty())
+            return reply;
+        const auto answer = request.get (address);
+        reply.answered = answer.succeeded;
+        reply.status = answer.reply.status;
+        if (answer.succeeded)
+            reply.body = answer.reply.body;
+        return reply;
+    };
+}
 } // namespace
+
+MusicBrainzLookup MusicBrainzLookup::overTheWeb (std::function<bool()> shouldStop)
+{
+    auto pause = [shouldStop] (int ms)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
+        while (juce::Time::getMillisecondCounterHiRes() < until && ! (shouldStop && shouldStop()))
+            juce::Thread::sleep (20);
+    };
+    return MusicBrainzLookup (fetchFrom (WebService::musicBrainz, shouldStop),
+                              fetchFrom (WebService::coverArtArchive, shouldStop), pause);
+}
 
 MusicBrainzLookup::MusicBrainzLookup (Fetch mb, Fetch caa, std::function<void (int)> pauseFor)
     : musicBrainz (std::move (mb)), coverArt (std::move (caa)), pause (std::move (pauseFor))
@@ -84,7 +122,7 @@ std::optional<juce::MemoryBlock> MusicBrainzLookup::fetchFrontCover (const juce:
     const auto reply = coverArt ("/release/" + releaseId + "/front-500", {});
     if (! reply.isOk() || reply.body.isEmpty())
         return std::nullopt;
-    if (! juce::ImageFileFormat::loadFrom (reply.body.getData(), reply.body.getSize()).isValid())
+    if (! decodesAsImage (reply.body))
         return std::nullopt;
     return reply.body;
 }
