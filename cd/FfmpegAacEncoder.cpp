@@ -1,6 +1,7 @@
 #include "cd/FfmpegAacEncoder.h"
 
 #include "library/Log.h"
+#include <mutex>
 
 extern "C"
 {
@@ -12,6 +13,16 @@ extern "C"
 
 namespace zelvo
 {
+namespace
+{
+// FFmpeg reports on stderr by default; what matters here comes back as return codes.
+void quietenLibraries()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+}
+} // namespace
+
 bool FfmpegAacEncoder::isAvailable()
 {
     static const bool available = avcodec_find_encoder (AV_CODEC_ID_AAC) != nullptr;
@@ -30,12 +41,16 @@ FfmpegAacEncoder::~FfmpegAacEncoder() { close(); }
 
 bool FfmpegAacEncoder::open (const juce::File& file)
 {
+    quietenLibraries();
     const AVCodec* aac = avcodec_find_encoder (AV_CODEC_ID_AAC);
     if (aac == nullptr)
         return false;
     // The target ends in ".part" while it is written, so the container is named, not guessed.
     if (avformat_alloc_output_context2 (&format, nullptr, "ipod", nullptr) < 0 || format == nullptr)
         return false;
+    // The muxer checks the name it is told for ".m4a"; the bytes go to avio below.
+    const auto finalName = file.getFileName().upToLastOccurrenceOf (".part", false, false);
+    format->url = av_strdup (finalName.toRawUTF8());
     stream = avformat_new_stream (format, nullptr);
     codec = avcodec_alloc_context3 (aac);
     frame = av_frame_alloc();

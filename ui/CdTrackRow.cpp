@@ -70,15 +70,15 @@ void TrackRow::paint (juce::Graphics& g)
     auto bounds = getLocalBounds();
     g.setColour (theme.palette().textDim.withAlpha (tick.getToggleState() ? 1.0f : 0.45f));
     g.setFont (theme.font (14.0f, FontWeight::Regular));
-    g.drawText (juce::String (number), bounds.withX (36).withWidth (30), juce::Justification::centredRight);
+    g.drawText (juce::String (number), bounds.withX (48).withWidth (26), juce::Justification::centredRight);
     g.drawText (minutesAndSeconds (seconds), bounds.removeFromRight (56), juce::Justification::centredRight);
 }
 
 void TrackRow::resized()
 {
     auto bounds = getLocalBounds().reduced (0, 3);
-    tick.setBounds (bounds.removeFromLeft (32));
-    bounds.removeFromLeft (46);
+    tick.setBounds (bounds.removeFromLeft (48));
+    bounds.removeFromLeft (34);
     bounds.removeFromRight (64);
     const int titleWidth = bounds.getWidth() * 3 / 5;
     title.setBounds (bounds.removeFromLeft (titleWidth - 4));

@@ -250,13 +250,14 @@ void ImportCdPage::Form::setLookupResult (const MusicBrainzResult& result, bool 
     releaseBox.clear (juce::dontSendNotification);
     applying = false;
 
+    // Once the import has started, the status lines belong to it.
     if (releases.empty())
     {
-        if (! result.reached)
+        if (formReady && ! result.reached)
             status1 = "Couldn't reach MusicBrainz. Type the names in, or take the disc out and put it back to try again.";
-        else if (hadCdText)
+        else if (formReady && hadCdText)
             status1 = "Names from the disc itself (CD-Text).";
-        else
+        else if (formReady)
             status1 = "MusicBrainz doesn't know this disc (your own CDs won't be there), so type the names in. They're written into each file.";
         releaseBox.setEnabled (false);
         repaint();
@@ -276,7 +277,7 @@ void ImportCdPage::Form::setLookupResult (const MusicBrainzResult& result, bool 
         chooseRelease (0);
         releaseBox.setEnabled (! (releases.size() == 1 && releasesByDiscId));
     }
-    else
+    else if (formReady)
     {
         status1 = "MusicBrainz found this disc. Choose it above to fill in its names; that replaces what's typed here.";
     }
