@@ -237,8 +237,10 @@ void ImportCdPage::Form::setDisc (const DiscToc& discToc, const CdText& text)
 
 void ImportCdPage::Form::setNames (const juce::String& albumName, const juce::String& artistName)
 {
-    album.setText (albumName);
-    albumArtist.setText (artistName);
+    album.setText (albumName, false);
+    albumArtist.setText (artistName, false);
+    namesEdited = true;
+    refreshHints();
 }
 
 void ImportCdPage::Form::setLookupResult (const MusicBrainzResult& result, bool formReady)
