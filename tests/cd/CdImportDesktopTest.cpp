@@ -102,6 +102,17 @@ TEST_F (CdImportDesktop, NamesAndCoverFromMusicBrainzFillTheForm)
     }
 }
 
+TEST_F (CdImportDesktop, WithoutADriveThePageSaysSo)
+{
+    // No virtual disc and (on a test machine) no drive.
+    auto program = session.start ({ { "ZELVO_START_PAGE", "cd" } });
+    ASSERT_NE (session.waitForWindow(), 0u);
+    ASSERT_TRUE (session.waitFor ([&] { return session.screenshot().isValid(); }));
+    session.screenshot ("cd-page-no-drive");
+    ASSERT_TRUE (session.quit (*program));
+    EXPECT_FALSE (logged ("read a disc"));
+}
+
 TEST_F (CdImportDesktop, TestImportRipsTheVirtualDiscIntoTheLibrary)
 {
     services.setHandler ([] (const test::HttpRequest&) { return test::HttpReply::withStatus (404); });
