@@ -162,18 +162,27 @@ bool CdImporter::importTrack (const ImportJob::Track& track, juce::Array<juce::F
 
     const bool finished = encoder->finish();
     encoder.reset();
-    if (reachedEnd && finished && ! target.exists() && temporary.moveFileTo (target))
+    // The name was free when the track began; should a file have appeared
+    // there meanwhile, the next free name is taken instead.
+    auto finalName = target;
+    bool moved = false;
+    for (int attempt = 0; reachedEnd && finished && ! moved && attempt < 20; ++attempt)
+    {
+        finalName = importNames::freeName (finalName);
+        moved = importNames::moveWithoutReplacing (temporary, finalName);
+    }
+    if (moved)
     {
         const auto v1 = juce::String (AccurateRip::hex (checksums.v1()));
         const auto v2 = juce::String (AccurateRip::hex (checksums.v2()));
-        if (! writeTags (target, track, v1, v2))
-            messages.add ("Imported " + target.getFileName() + " but couldn't write its tags");
+        if (! writeTags (finalName, track, v1, v2))
+            messages.add ("Imported " + finalName.getFileName() + " but couldn't write its tags");
         if (unreadable > 0)
             messages.add ("Track " + juce::String (track.number) + ": " + juce::String (unreadable)
                           + " sectors couldn't be read (" + juce::String (unreadable / 75.0, 1)
                           + " s of silence). A scratch or smudge; cleaning the disc may help.");
         messages.add ("Track " + juce::String (track.number) + ": AccurateRip checksums " + v1 + " (v1), " + v2 + " (v2).");
-        files.add (target);
+        files.add (finalName);
         return true;
     }
 

@@ -1,5 +1,10 @@
 #include "cd/ImportNames.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zelvo::importNames
 {
 namespace
@@ -84,5 +89,20 @@ juce::File freeName (const juce::File& target)
         if (! candidate.exists())
             return candidate;
     }
+}
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toStdString();
+    const auto target = to.getFullPathName().toStdString();
+    if (::renameat2 (AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without that kind of rename: a hard link refuses an
+    // existing name just the same.
+    if (::link (source.c_str(), target.c_str()) != 0)
+        return false;
+    ::unlink (source.c_str());
+    return true;
 }
 } // namespace zelvo::importNames

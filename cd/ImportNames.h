@@ -22,6 +22,10 @@ juce::File trackFile (const ImportJob& job, const juce::File& albumFolder, const
 /** `target`, or the first "name (n).ext" from n = 2 that does not exist. */
 juce::File freeName (const juce::File& target);
 
+/** Moves `from` to `to` unless something already is at `to`, in one step
+    that cannot replace a file another program puts there meanwhile. */
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to);
+
 int utf16Length (const juce::String& text);
 } // namespace importNames
 } // namespace zelvo

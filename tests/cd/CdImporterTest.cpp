@@ -194,6 +194,25 @@ TEST_F (ImportFixture, AnExistingFileIsNeverReplaced)
     EXPECT_EQ (album.getChildFile ("01 First.flac").loadFileAsString(), "mine");
 }
 
+TEST_F (ImportFixture, AFileThatAppearsDuringTheTrackIsNotReplaced)
+{
+    auto source = disc();
+    source->holdFromSector = 0;
+    auto j = job();
+    j.tracks.resize (1);
+    CdImporter importer (source, source->readToc(), j);
+    importer.start();
+    ASSERT_TRUE (test::pollUntil ([&] { return source->heldReads.load() > 0; }));
+    const auto taken = library.getChildFile ("Some Artist/Some Album/01 First.flac");
+    taken.replaceWithText ("another program's");
+    source->holdFromSector = -1;
+    ASSERT_TRUE (test::pollUntil ([&] { return importer.outcome().ready; }));
+    const auto outcome = importer.outcome();
+    ASSERT_EQ (outcome.files.size(), 1);
+    EXPECT_EQ (outcome.files[0].getFileName(), "01 First (2).flac");
+    EXPECT_EQ (taken.loadFileAsString(), "another program's");
+}
+
 TEST_F (ImportFixture, StoppingMidTrackLeavesNothingUnfinished)
 {
     auto source = disc();
