@@ -132,7 +132,8 @@ void ImportCdPage::timerCallback()
             showProgress();
         return;
     }
-    if (! isShowing())
+    // A test import runs without anyone opening the page.
+    if (! isShowing() && testImport.isEmpty())
         return;
     if (justShown || ++ticks >= pollEveryTicks)
     {
