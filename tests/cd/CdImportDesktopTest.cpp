@@ -35,6 +35,22 @@ std::string releaseReply (const std::string& discId)
          + discId + "\"}],\"tracks\":[" + tracks + "]}]}]}";
 }
 
+// The cover's gradient begins in dark orange, a colour nothing else on the page has.
+bool showsTheCover (const juce::Image& screen)
+{
+    if (! screen.isValid())
+        return false;
+    const juce::Image::BitmapData pixels (screen, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < screen.getHeight(); y += 2)
+        for (int x = 0; x < screen.getWidth(); x += 2)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            if (c.getRed() > 235 && c.getGreen() > 115 && c.getGreen() < 165 && c.getBlue() < 40)
+                return true;
+        }
+    return false;
+}
+
 int songsOfAlbum (const juce::File& database, const juce::String& album, const juce::String& albumArtist)
 {
     Database db (database);
@@ -71,35 +87,42 @@ struct CdImportDesktop : ::testing::Test
                  { "ZELVO_COVERART_URL", services.address() } };
     }
 
-    bool logged (const juce::String& line) { return session.programOutput().contains (line); }
-};
-
-TEST_F (CdImportDesktop, NamesAndCoverFromMusicBrainzFillTheForm)
-{
-    const auto cover = jpegCover();
-    services.setHandler ([&] (const test::HttpRequest& r)
-                         {
-                             if (r.path == "/ws/2/discid/" + discId)
-                                 return test::HttpReply::json (releaseReply (discId));
-                             if (r.path.rfind ("/release/", 0) == 0)
-                                 return test::HttpReply::bytes (cover, "image/jpeg");
-                             return test::HttpReply::withStatus (404);
-                         });
-    for (const auto* theme : { "dark", "light" })
+    /** Starts the program on the page with MusicBrainz knowing the disc and
+        the Cover Art Archive having its cover, and keeps a screenshot of the
+        filled form. */
+    void showFilledForm (const char* theme)
     {
+        const auto cover = jpegCover();
+        services.setHandler ([this, cover] (const test::HttpRequest& r)
+                             {
+                                 if (r.path == "/ws/2/discid/" + discId)
+                                     return test::HttpReply::json (releaseReply (discId));
+                                 if (r.path.rfind ("/release/", 0) == 0)
+                                     return test::HttpReply::bytes (cover, "image/jpeg");
+                                 return test::HttpReply::withStatus (404);
+                             });
         session.setSetting ("ui.theme", theme);
         auto program = session.start (environment (theme));
         ASSERT_NE (session.waitForWindow(), 0u);
         ASSERT_TRUE (session.waitFor ([&] { return logged ("the cover arrived"); })) << session.programOutput();
-        // The form repaints on the message thread right after the line is written.
-        ASSERT_TRUE (session.waitFor ([&] { return session.screenshot().isValid(); }));
-        const auto shot = session.screenshot ("cd-page-ready-" + juce::String (theme));
-        EXPECT_TRUE (shot.isValid());
+        EXPECT_EQ (services.requestsTo ("/ws/2/discid/" + discId).size(), 1u);
+        EXPECT_EQ (services.requestsTo ("/release/5b1f6a2e-0c1d-4e6f-9a3b-2c4d5e6f7a8b/front-500").size(), 1u);
+        EXPECT_TRUE (session.waitFor ([&] { return showsTheCover (session.screenshot()); }));
+        session.screenshot ("cd-page-ready-" + juce::String (theme));
         ASSERT_TRUE (session.quit (*program));
-        services.clearRequests();
-        // A second start reads the log afresh.
-        session.dataFolder().getChildFile ("zelvo.log").deleteFile();
     }
+
+    bool logged (const juce::String& line) { return session.programOutput().contains (line); }
+};
+
+TEST_F (CdImportDesktop, NamesAndCoverFromMusicBrainzFillTheFormDark)
+{
+    showFilledForm ("dark");
+}
+
+TEST_F (CdImportDesktop, NamesAndCoverFromMusicBrainzFillTheFormLight)
+{
+    showFilledForm ("light");
 }
 
 TEST_F (CdImportDesktop, WithoutADriveThePageSaysSo)
