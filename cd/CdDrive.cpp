@@ -6,6 +6,7 @@
 #include <cdio/mmc.h>
 #include <cdio/mmc_ll_cmds.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace zelvo
@@ -56,6 +57,26 @@ CdDrive::ErrorKind classify (driver_return_code_t code, int error)
             break;
     }
     return CdDrive::ErrorKind::other;
+}
+
+// What the drive itself said about a failed command, when it said anything:
+// no medium (sense key 2, code 0x3A) or a medium change (unit attention,
+// code 0x28).
+CdDrive::ErrorKind classifySense (const CdIo_t* p)
+{
+    cdio_mmc_request_sense_t* sense = nullptr;
+    const int length = mmc_last_cmd_sense (p, &sense);
+    CdDrive::ErrorKind kind = CdDrive::ErrorKind::other;
+    if (length >= 13 && sense != nullptr)
+    {
+        if (sense->sense_key == 2 && sense->asc == 0x3a)
+            kind = CdDrive::ErrorKind::gone;
+        else if (sense->sense_key == 6 && sense->asc == 0x28)
+            kind = CdDrive::ErrorKind::changed;
+    }
+    if (sense != nullptr)
+        cdio_free (sense);
+    return kind;
 }
 
 void waitWithStop (int ms, const DiscSource::StopCheck& shouldStop)
@@ -232,7 +253,7 @@ CdDrive::Attempt CdDrive::readOnce (int firstSector, int count, int16_t* samples
         for (int s = 0; s < count && code == DRIVER_OP_SUCCESS; ++s)
             code = cdio_read_audio_sector (io (handle), samples + (size_t) s * DiscSource::samplesPerSector, (lsn_t) (firstSector + s));
     }
-    attempt.error = classify (code, errno);
+    attempt.error = code == DRIVER_OP_MMC_SENSE_DATA ? classifySense (io (handle)) : classify (code, errno);
     // A cdrdao sheet's raw audio is big-endian, and libcdio hands it on as it is.
     if (kind == Kind::cdrdao && attempt.error == ErrorKind::none)
         for (size_t i = 0; i < (size_t) count * DiscSource::samplesPerSector; ++i)
