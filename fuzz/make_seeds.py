@@ -237,6 +237,24 @@ def hand_overs():
     }
 
 
+def cd_text_packs():
+    def reply(packs):
+        body = b"\0\0" + b"".join(packs)
+        return struct.pack(">H", len(body)) + body
+
+    def pack(kind, track, text, block=0, double=False):
+        text = text.ljust(12, b"\0")[:12]
+        return bytes([kind, track, 0, (0x80 if double else 0) | (block << 4)]) + text + b"\0\0"
+
+    return {
+        "album": reply([pack(0x80, 0, b"My Album\0Fir"), pack(0x80, 1, b"st\0\t\0Third\0"),
+                        pack(0x81, 0, b"The Band\0"), pack(0x81, 1, b"\t\0Guest\0")]),
+        "blocks": reply([pack(0x80, 0, b"Kept\0"), pack(0x80, 1, b"Other\0", block=1),
+                         pack(0x80, 2, b"Wide\0", double=True), pack(0x8f, 0, b"\0\1\2")]),
+        "latin1": reply([pack(0x81, 3, b"Bj\xf6rk  \0 \0")]),
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -263,6 +281,8 @@ def main():
 
     for name, data in playlists().items():
         write(os.path.join(output, "m3u"), name, data)
+    for name, data in cd_text_packs().items():
+        write(os.path.join(output, "cdtext"), name, data)
     for name, data in hand_overs().items():
         write(os.path.join(output, "handover"), name, data)
 

@@ -1,5 +1,6 @@
 #include "ui/NavBar.h"
 
+#include "cd/DiscDrives.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -20,11 +21,9 @@ bool isRightGroup (PageId page)
     return page == PageId::settings || page == PageId::importCd;
 }
 
-// Disc drives are listed by the CD import code; until it is part of the
-// program no drive is reported, so the Import CD item stays away.
 bool anyOpticalDrive()
 {
-    return false;
+    return discDrives::anyAvailable();
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ui/ArtistPage.h"
 #include "ui/ArtistsPage.h"
 #include "ui/HomePage.h"
+#include "ui/ImportCdPage.h"
 #include "ui/SongsPage.h"
 #include "ui/TitlePage.h"
 
@@ -20,6 +21,7 @@ std::unique_ptr<Page> createPage (PageId page, Player& player, Navigator& naviga
         case PageId::albums: return std::make_unique<AlbumsPage> (player, navigator);
         case PageId::artist: return std::make_unique<ArtistPage> (player, navigator);
         case PageId::album: return std::make_unique<AlbumPage> (player, navigator);
+        case PageId::importCd: return std::make_unique<ImportCdPage> (player, navigator);
         default: break;
     }
 

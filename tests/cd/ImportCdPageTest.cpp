@@ -1,0 +1,88 @@
+#include "cd/DiscImages.h"
+#include "support/StandInHttpServer.h"
+#include "ui/ImportCdForm.h"
+#include "ui/ImportCdPage.h"
+#include "ui/Navigator.h"
+#include "ui/PlayerWindowFixture.h"
+#include <gtest/gtest.h>
+
+namespace zelvo
+{
+namespace
+{
+struct NoNavigation : Navigator
+{
+    void navigate (const Route&) override {}
+    void back() override {}
+    void editTags (juce::int64) override {}
+    void toggleMiniPlayer() override {}
+};
+
+std::string oneRelease()
+{
+    return "{\"releases\":[{\"id\":\"r\",\"title\":\"Late\",\"artist-credit\":[{\"name\":\"Band\"}],"
+           "\"media\":[{\"position\":1,\"tracks\":[{\"title\":\"A\",\"length\":2000},{\"title\":\"B\",\"length\":2000}]}]}]}";
+}
+
+struct ImportCdPageTest : test::PlayerWindowTest
+{
+    test::TempFolder disc;
+    test::StandInHttpServer services;
+    NoNavigation navigation;
+
+    void SetUp() override
+    {
+        PlayerWindowTest::SetUp();
+        for (int t = 0; t < 2; ++t)
+            ASSERT_TRUE (test::writeCdWav (disc.file ("0" + juce::String (t + 1) + ".wav"), test::sectorAudio (150, t)));
+        environment.set ("ZELVO_VIRTUAL_CD", disc.path().getFullPathName().toStdString())
+            .set ("ZELVO_CD_TEST_IMPORT", "")
+            .set ("ZELVO_MUSICBRAINZ_URL", services.address())
+            .set ("ZELVO_COVERART_URL", services.address());
+    }
+
+    bool poolIdle() { return player->networkPool().getNumJobs() == 0; }
+};
+
+TEST_F (ImportCdPageTest, ALookupThatAnswersAfterTheDiscWentIsIgnored)
+{
+    std::atomic<bool> answer { false };
+    services.setHandler ([&] (const test::HttpRequest&)
+                         {
+                             while (! answer)
+                                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                             return test::HttpReply::json (oneRelease());
+                         });
+    start();
+    ImportCdPage page (*player, navigation);
+    page.setSize (1200, 800);
+    page.refresh();
+    ASSERT_TRUE (test::waitUntil ([&] { return page.getState() == ImportCdPage::State::ready; }));
+    ASSERT_TRUE (test::waitUntil ([&] { return services.requestCount() == 1; }));
+
+    // The disc goes away while MusicBrainz is still thinking.
+    disc.path().deleteRecursively();
+    page.refresh();
+    EXPECT_EQ (page.getState(), ImportCdPage::State::noDrive);
+
+    answer = true;
+    ASSERT_TRUE (test::waitUntil ([&] { return poolIdle(); }));
+    test::deliverPendingMessages();
+    EXPECT_EQ (page.getState(), ImportCdPage::State::noDrive);
+    EXPECT_TRUE (page.getForm().releaseChoices().isEmpty());
+}
+
+TEST_F (ImportCdPageTest, AnAnswerForTheShownDiscFillsTheForm)
+{
+    services.setHandler ([&] (const test::HttpRequest&) { return test::HttpReply::json (oneRelease()); });
+    start();
+    ImportCdPage page (*player, navigation);
+    page.setSize (1200, 800);
+    page.refresh();
+    ASSERT_TRUE (test::waitUntil ([&] { return page.getForm().releaseChoices().size() == 2; }));
+    EXPECT_EQ (page.getState(), ImportCdPage::State::ready);
+    EXPECT_EQ (page.getForm().albumText(), "Late");
+    EXPECT_EQ (page.getForm().getFirstStatus(), "Names from MusicBrainz.");
+}
+} // namespace
+} // namespace zelvo
