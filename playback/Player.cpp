@@ -1,6 +1,7 @@
 #include "playback/Player.h"
 
 #include "metadata/SongFileImport.h"
+#include "playback/CurrentLyrics.h"
 #include "metadata/Tags.h"
 
 #include <set>
@@ -37,6 +38,7 @@ Player::Player (const Files& files)
         status.showDeviceError (error);
     options.restore();
     wireCallbacks();
+    attachServices();
     restoreState();
     startServices();
     checkLibraryHealth();
@@ -57,7 +59,9 @@ Player::~Player()
     analysis.onAnalysed = nullptr;
     analysis.onWaveform = nullptr;
 
-    // The members stop their threads as they are destroyed, in reverse order.
+    // The services that follow playback go first; the members stop their
+    // threads as they are destroyed, in reverse order.
+    currentLyrics.reset();
 }
 
 void Player::wireCallbacks()
@@ -72,6 +76,11 @@ void Player::wireCallbacks()
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
+}
+
+void Player::attachServices()
+{
+    currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
 }
 
 void Player::startServices()
@@ -300,6 +309,16 @@ bool Player::isEqEnabled() const noexcept
 float Player::eqGain (int band) const noexcept
 {
     return audioEngine.equaliser().gain (band);
+}
+
+const Lyrics& Player::lyrics() const noexcept     { return currentLyrics->lyrics(); }
+bool Player::isSearchingLyrics() const noexcept   { return currentLyrics->isSearching(); }
+bool Player::isLyricsBusy() const noexcept        { return currentLyrics->isBusy(); }
+
+void Player::searchLyricsOnline()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    currentLyrics->searchOnline();
 }
 
 void Player::setStatusMessage (const juce::String& text)
