@@ -2,6 +2,7 @@
 
 #include "online/JsonReply.h"
 #include "online/ServiceRequest.h"
+#include "online/TitleText.h"
 
 #include <cmath>
 
@@ -11,19 +12,6 @@ namespace
 {
 // Search results further than this from the song's length are another edit.
 constexpr double sameEditSeconds = 15.0;
-
-/** Cuts the text before the first occurrence, ignoring case and only after
-    the first character, of each separator in turn. */
-juce::String cutBeforeEach (juce::String text, std::initializer_list<const char*> separators)
-{
-    for (auto separator : separators)
-    {
-        const auto at = text.indexOfIgnoreCase (1, separator);
-        if (at >= 1)
-            text = text.substring (0, at);
-    }
-    return text;
-}
 
 Lyrics readRecord (const juce::var& record)
 {
@@ -63,23 +51,14 @@ void LrcLib::fetch (const juce::String& artist, const juce::String& title, const
 juce::String LrcLib::cleanTitle (const juce::String& title)
 {
     auto cleaned = title;
-    for (;;)
-    {
-        cleaned = cleaned.trimEnd();
-        const auto close = cleaned.getLastCharacter();
-        if (close != ')' && close != ']')
-            break;
-        const auto at = cleaned.lastIndexOfChar (close == ')' ? '(' : '[');
-        if (at < 1)
-            break;
-        cleaned = cleaned.substring (0, at);
-    }
-    return cutBeforeEach (cleaned, { " feat.", " ft.", " featuring " }).trim();
+    while (titleText::takeBracketedEnding (cleaned).has_value())
+        continue;
+    return titleText::cutBeforeEach (cleaned, { " feat.", " ft.", " featuring " }).trim();
 }
 
 juce::String LrcLib::mainArtist (const juce::String& artist)
 {
-    return cutBeforeEach (artist, { ",", " & ", " x ", " feat.", " ft.", ";" }).trim();
+    return titleText::cutBeforeEach (artist, { ",", " & ", " x ", " feat.", " ft.", ";" }).trim();
 }
 
 LrcLib::Result LrcLib::lookUp (const juce::String& artist, const juce::String& title, const juce::String& album,

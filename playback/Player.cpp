@@ -1,6 +1,7 @@
 #include "playback/Player.h"
 
 #include "metadata/SongFileImport.h"
+#include "playback/CoverFinderLink.h"
 #include "playback/CurrentLyrics.h"
 #include "metadata/Tags.h"
 
@@ -32,6 +33,7 @@ Player::Player (const Files& files)
       artwork (files.artworkFolder),
       libraryScanner (files.database),
       analysis (files.database),
+      coverService (files.database, files.artworkFolder),
       upkeep (files.database, files.backupsFolder)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
@@ -61,6 +63,7 @@ Player::~Player()
 
     // The services that follow playback go first; the members stop their
     // threads as they are destroyed, in reverse order.
+    coverLink.reset();
     currentLyrics.reset();
 }
 
@@ -81,6 +84,7 @@ void Player::wireCallbacks()
 void Player::attachServices()
 {
     currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
+    coverLink = std::make_unique<CoverFinderLink> (*this, coverService);
 }
 
 void Player::startServices()
@@ -90,6 +94,7 @@ void Player::startServices()
     if (analysis.isBackgroundEnabled())
         analysis.notify();
 
+    coverLink->start();
     libraryScanner.requestScan();
     upkeep.start();
     startTimerHz (tickHz);

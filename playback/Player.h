@@ -6,6 +6,7 @@
 #include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
+#include "online/CoverFinder.h"
 #include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayAccounting.h"
@@ -23,6 +24,7 @@
 
 namespace zelvo
 {
+class CoverFinderLink;
 class CurrentLyrics;
 
 /** The hub of the running program. Owns the library, the settings, the audio
@@ -99,6 +101,7 @@ public:
     LibraryScanner& scanner() noexcept { return libraryScanner; }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
     LrcLib& lrcLib() noexcept { return lyricsService; }
+    CoverFinder& coverFinder() noexcept { return coverService; }
     /** Where the cover picker and the CD import page run their network jobs. */
     juce::ThreadPool& networkPool() noexcept { return network; }
     /** Where the player keeps its data. */
@@ -234,6 +237,7 @@ private:
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
     LrcLib lyricsService;
+    CoverFinder coverService;
     LibraryUpkeep upkeep;
     juce::ThreadPool network { 3 };
 
@@ -251,6 +255,7 @@ private:
     // Services that follow playback as listeners; made before the saved
     // song is restored, so that they hear of it too.
     std::unique_ptr<CurrentLyrics> currentLyrics;
+    std::unique_ptr<CoverFinderLink> coverLink;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };

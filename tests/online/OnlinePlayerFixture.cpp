@@ -15,8 +15,8 @@ OnlinePlayerFixture::OnlinePlayerFixture()
     setSetting ("covers.online", "0");
 
     environment.set ("ZELVO_LRCLIB_URL", lrcLib.address())
-        .set ("ZELVO_DEEZER_URL", deezer.address())
-        .set ("ZELVO_ITUNES_URL", iTunes.address())
+        .set ("ZELVO_DEEZER_URL", covers.deezer.address())
+        .set ("ZELVO_ITUNES_URL", covers.iTunes.address())
         .set ("ZELVO_LASTFM_URL", lastFm.address());
 }
 

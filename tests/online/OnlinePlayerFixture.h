@@ -7,6 +7,7 @@
 #include "support/SongRows.h"
 #include "support/StandInHttpServer.h"
 #include "support/TempFolder.h"
+#include "online/StandInCoverServices.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ protected:
     ScopedEnvironment environment;
     AlsaCapture capture;
     std::unique_ptr<Database> db;
-    StandInHttpServer lrcLib, deezer, iTunes, lastFm;
+    StandInHttpServer lrcLib, lastFm;
+    StandInCoverServices covers;
     std::unique_ptr<Player> player;
 };
 } // namespace zelvo::test
