@@ -1,6 +1,7 @@
 #include "online/CoverSearch.h"
 
 #include "online/CoverMatching.h"
+#include "online/CoverReplies.h"
 #include "online/ImageDownload.h"
 #include "online/JsonReply.h"
 #include "online/ServiceRequest.h"
@@ -17,55 +18,7 @@ juce::var ask (WebService service, const juce::URL& address, const std::function
     return answer.succeeded ? jsonReply::parse (answer.reply.body) : juce::var();
 }
 
-bool usableReply (const juce::var& reply)
-{
-    return reply.isObject() && ! reply.isArray() && ! reply.hasProperty ("error");
-}
 } // namespace
-
-bool readDeezer (const juce::var& reply, std::vector<CoverCandidate>& into)
-{
-    if (! usableReply (reply))
-        return false;
-
-    for (const auto& hit : jsonReply::array (reply, "data"))
-    {
-        const auto album = jsonReply::object (hit, "album");
-        CoverCandidate candidate;
-        candidate.service = "Deezer";
-        candidate.artist = jsonReply::text (jsonReply::object (hit, "artist"), "name");
-        candidate.title = jsonReply::text (hit, "title");
-        candidate.album = jsonReply::text (album, "title");
-        candidate.duration = jsonReply::number (hit, "duration");
-        candidate.imageUrl = jsonReply::text (album, "cover_xl");
-        candidate.thumbnailUrl = jsonReply::text (album, "cover_medium");
-        if (webService::isWebAddress (candidate.imageUrl))
-            into.push_back (std::move (candidate));
-    }
-    return true;
-}
-
-bool readITunes (const juce::var& reply, std::vector<CoverCandidate>& into)
-{
-    if (! usableReply (reply))
-        return false;
-
-    for (const auto& hit : jsonReply::array (reply, "results"))
-    {
-        const auto artwork = jsonReply::text (hit, "artworkUrl100");
-        CoverCandidate candidate;
-        candidate.service = "iTunes";
-        candidate.artist = jsonReply::text (hit, "artistName");
-        candidate.title = jsonReply::text (hit, "trackName");
-        candidate.album = jsonReply::text (hit, "collectionName");
-        candidate.duration = jsonReply::number (hit, "trackTimeMillis") / 1000.0;
-        candidate.imageUrl = artwork.replace ("100x100bb", "600x600bb");
-        candidate.thumbnailUrl = artwork.replace ("100x100bb", "250x250bb");
-        if (webService::isWebAddress (candidate.imageUrl))
-            into.push_back (std::move (candidate));
-    }
-    return true;
-}
 
 CoverSearchResult search (const juce::String& artist, const juce::String& title, double lengthSeconds,
                           const std::function<bool()>& shouldStop)
@@ -76,7 +29,7 @@ CoverSearchResult search (const juce::String& artist, const juce::String& title,
     const auto deezer = ask (WebService::deezer,
                              webService::address (WebService::deezer, "/search").withParameter ("q", query).withParameter ("limit", "15"),
                              shouldStop);
-    if (! readDeezer (deezer, result.candidates))
+    if (! coverReplies::readDeezer (deezer, result.candidates))
         result.complete = false;
 
     if (shouldStop != nullptr && shouldStop())
@@ -92,7 +45,7 @@ CoverSearchResult search (const juce::String& artist, const juce::String& title,
                                  .withParameter ("limit", "15")
                                  .withParameter ("country", "GB"),
                              shouldStop);
-    if (! readITunes (iTunes, result.candidates))
+    if (! coverReplies::readITunes (iTunes, result.candidates))
         result.complete = false;
 
     coverMatching::rank (result.candidates, artist, title, lengthSeconds);

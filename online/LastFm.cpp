@@ -3,6 +3,7 @@
 #include "library/Log.h"
 #include "online/JsonReply.h"
 #include "online/LastFmCall.h"
+#include "online/LastFmReplies.h"
 
 namespace zelvo
 {
@@ -163,10 +164,10 @@ void LastFm::queueFlush()
                                              .withIfNotEmpty ("album", entry.album)
                                              .withIfNotEmpty ("albumArtist", entry.albumArtist)
                                              .post (c.secret, shouldStop);
-                      if (reply.isVoid() || meansTryLater (errorCode (reply)))
+                      if (reply.isVoid() || meansTryLater (lastFmReplies::errorCode (reply)))
                           return;
 
-                      if (const auto error = errorCode (reply); error != 0)
+                      if (const auto error = lastFmReplies::errorCode (reply); error != 0)
                           Log::info ("lastfm", "Last.fm refused a scrobble (error " + juce::String (error) + "); it was dropped");
                       queue.remove (entry.id);
                   }
@@ -189,29 +190,9 @@ void LastFm::similarTracks (const juce::String& artist, const juce::String& titl
                           .with ("autocorrect", "1");
     pool.add ([flag = alive.share(), call, callback = std::move (callback)] (const auto& shouldStop)
               {
-                  const auto tracks = readSimilarTracks (call.get (shouldStop));
+                  const auto tracks = lastFmReplies::readSimilarTracks (call.get (shouldStop));
                   LivenessFlag::post (flag, [tracks, callback] { callback (tracks); });
               });
 }
 
-std::vector<LastFm::SimilarTrack> LastFm::readSimilarTracks (const juce::var& reply)
-{
-    std::vector<SimilarTrack> tracks;
-    for (const auto& track : jsonReply::array (jsonReply::object (reply, "similartracks"), "track"))
-    {
-        SimilarTrack similar;
-        similar.artist = jsonReply::text (jsonReply::object (track, "artist"), "name");
-        similar.title = jsonReply::text (track, "name");
-        const auto& match = track["match"];
-        similar.match = match.isString() ? match.toString().getDoubleValue() : jsonReply::number (track, "match");
-        tracks.push_back (similar);
-    }
-    return tracks;
-}
-
-int LastFm::errorCode (const juce::var& reply)
-{
-    const auto error = jsonReply::number (reply, "error");
-    return (int) juce::jlimit (-1.0e6, 1.0e6, error);
-}
 } // namespace zelvo

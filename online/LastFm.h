@@ -3,6 +3,7 @@
 #include "library/ScrobbleQueue.h"
 #include "library/Song.h"
 #include "online/Keyring.h"
+#include "online/LastFmReplies.h"
 #include "online/LastFmSecrets.h"
 #include "online/LivenessFlag.h"
 #include "online/ServicePool.h"
@@ -25,12 +26,7 @@ namespace zelvo
 class LastFm : private Settings::Listener
 {
 public:
-    struct SimilarTrack
-    {
-        juce::String artist;
-        juce::String title;
-        double match = 0.0;
-    };
+    using SimilarTrack = LastFmSimilarTrack;
 
     LastFm (const juce::File& databaseFile, Settings& settings);
     ~LastFm() override;
@@ -60,10 +56,6 @@ public:
     int queuedScrobbles() { return queue.size(); }
     /** Calls queued or running. */
     int jobCount() const { return pool.jobCount(); }
-
-    /** What a reply holds; for the jobs and for tests. */
-    static std::vector<SimilarTrack> readSimilarTracks (const juce::var& reply);
-    static int errorCode (const juce::var& reply);
 
     /** At most this many scrobbles go out per flush. */
     static constexpr int scrobblesPerFlush = 50;

@@ -1,6 +1,7 @@
 #include "online/LrcLib.h"
 
 #include "online/JsonReply.h"
+#include "online/LrcLibReplies.h"
 #include "online/ServiceRequest.h"
 #include "online/TitleText.h"
 
@@ -10,18 +11,6 @@ namespace zelvo
 {
 namespace
 {
-// Search results further than this from the song's length are another edit.
-constexpr double sameEditSeconds = 15.0;
-
-Lyrics readRecord (const juce::var& record)
-{
-    if (const auto synced = jsonReply::text (record, "syncedLyrics"); synced.isNotEmpty())
-        return Lyrics::parse (synced, Lyrics::fromLrcLib);
-    if (const auto plain = jsonReply::text (record, "plainLyrics"); plain.isNotEmpty())
-        return Lyrics::parse (plain, Lyrics::fromLrcLib);
-    return {};
-}
-
 ServiceRequest lrcLibRequest (const std::function<bool()>& shouldStop)
 {
     return ServiceRequest (WebService::lrcLib, RetryPolicy::lrcLib()).stoppingWhen (shouldStop);
@@ -75,7 +64,7 @@ LrcLib::Result LrcLib::lookUp (const juce::String& artist, const juce::String& t
 
     const auto first = lrcLibRequest (shouldStop).get (exact);
     if (first.succeeded)
-        result.lyrics = readRecord (jsonReply::parse (first.reply.body));
+        result.lyrics = lrcLibReplies::readRecord (jsonReply::parse (first.reply.body));
     result.busy = first.unreachable;
     if (! result.lyrics.isEmpty() || (shouldStop != nullptr && shouldStop()))
     {
@@ -91,39 +80,7 @@ LrcLib::Result LrcLib::lookUp (const juce::String& artist, const juce::String& t
     if (! second.succeeded)
         return result;
 
-    const auto records = jsonReply::parse (second.reply.body);
-    const auto* list = records.getArray();
-    if (list == nullptr)
-        return result;
-
-    const juce::var* best = nullptr;
-    double bestScore = 0.0, bestDistance = 0.0;
-    for (const auto& record : *list)
-    {
-        if (! record.isObject() || jsonReply::flag (record, "instrumental"))
-            continue;
-
-        const auto distance = std::abs (jsonReply::number (record, "duration") - durationSeconds);
-        const auto score = (jsonReply::text (record, "syncedLyrics").isNotEmpty() ? 2.0 : 1.0)
-                           + (distance < sameEditSeconds ? 10.0 : 0.0) - juce::jmin (distance / 60.0, 1.0);
-        if (best == nullptr || score > bestScore)
-        {
-            best = &record;
-            bestScore = score;
-            bestDistance = distance;
-        }
-    }
-
-    if (best == nullptr)
-        return result;
-
-    result.lyrics = readRecord (*best);
-    if (bestDistance >= sameEditSeconds && result.lyrics.synced)
-    {
-        // Timed for another edit of the song: the words fit, the times do not.
-        result.lyrics.synced = false;
-        result.lyrics.source = Lyrics::fromLrcLibOtherEdit;
-    }
+    result.lyrics = lrcLibReplies::chooseFromSearch (jsonReply::parse (second.reply.body), durationSeconds);
     if (! result.lyrics.isEmpty())
         result.busy = false;
     return result;

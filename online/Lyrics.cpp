@@ -72,10 +72,28 @@ bool readStamp (Pointer& p, double& seconds)
     p = q;
     return true;
 }
+
+/** The text as it can be walked safely: JUCE keeps bytes that are not valid
+    UTF-8 as they came, and stepping through them can run past the end. Such
+    text (an .lrc file saved in a Latin code page) is read byte by byte as Latin-1. */
+juce::String walkableText (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return text;
+
+    juce::String latin1;
+    latin1.preallocateBytes (size * 2);
+    for (size_t i = 0; i < size; ++i)
+        latin1 << juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
+    return latin1;
+}
 } // namespace
 
-Lyrics Lyrics::parse (const juce::String& text, const juce::String& source)
+Lyrics Lyrics::parse (const juce::String& rawText, const juce::String& source)
 {
+    const auto text = walkableText (rawText);
     Lyrics lyrics;
     lyrics.source = source;
 

@@ -1,3 +1,4 @@
+#include "online/CoverReplies.h"
 #include "online/CoverSearch.h"
 #include "online/JsonReply.h"
 #include "online/StandInCoverServices.h"
@@ -88,15 +89,15 @@ TEST (CoverSearchReplies, HitsWithoutAWebAddressForTheImageAreLeftOut)
         {"title":"D","album":"not an object"},
         {"title":7,"artist":{"name":["x"]},"album":{"cover_xl":"http://127.0.0.1/d.jpg","title":{"x":1}}}]})"));
     std::vector<CoverCandidate> found;
-    ASSERT_TRUE (coverSearch::readDeezer (reply, found));
+    ASSERT_TRUE (coverReplies::readDeezer (reply, found));
     ASSERT_EQ (found.size(), 2u);
     EXPECT_EQ (found[0].title, "A");
     EXPECT_EQ (found[1].title, "");
     EXPECT_EQ (found[1].album, "");
 
     std::vector<CoverCandidate> none;
-    EXPECT_TRUE (coverSearch::readITunes (jsonReply::parse (juce::String (R"({"results":[{"artworkUrl100":"javascript:1"},{"trackName":"x"}]})")), none));
+    EXPECT_TRUE (coverReplies::readITunes (jsonReply::parse (juce::String (R"({"results":[{"artworkUrl100":"javascript:1"},{"trackName":"x"}]})")), none));
     EXPECT_TRUE (none.empty());
-    EXPECT_FALSE (coverSearch::readITunes (juce::var(), none));
+    EXPECT_FALSE (coverReplies::readITunes (juce::var(), none));
 }
 } // namespace zelvo

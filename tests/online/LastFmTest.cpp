@@ -272,14 +272,14 @@ TEST (LastFmReplies, BrokenRepliesGiveNothing)
     for (auto body : { "", "[]", R"({"similartracks":"x"})", R"({"similartracks":{"track":{"name":"one object"}}})",
                        R"({"similartracks":{"track":[7,"x",null]}})" })
     {
-        const auto tracks = LastFm::readSimilarTracks (juce::JSON::parse (juce::String (body)));
+        const auto tracks = lastFmReplies::readSimilarTracks (juce::JSON::parse (juce::String (body)));
         for (const auto& t : tracks)
         {
             EXPECT_TRUE (t.artist.isEmpty()) << body;
             EXPECT_TRUE (t.title.isEmpty()) << body;
         }
     }
-    EXPECT_EQ (LastFm::errorCode (juce::JSON::parse (juce::String ("{\"error\":1e300}"))), 1000000);
-    EXPECT_EQ (LastFm::errorCode (juce::JSON::parse (juce::String ("{\"error\":\"9\"}"))), 0);
+    EXPECT_EQ (lastFmReplies::errorCode (juce::JSON::parse (juce::String ("{\"error\":1e300}"))), 1000000);
+    EXPECT_EQ (lastFmReplies::errorCode (juce::JSON::parse (juce::String ("{\"error\":\"9\"}"))), 0);
 }
 } // namespace zelvo

@@ -66,6 +66,16 @@ TEST (Lyrics, StampsAndLines)
     }
 }
 
+TEST (Lyrics, TextThatIsNotUtf8IsReadAsLatin1)
+{
+    // As an .lrc file saved in a Latin code page arrives, its last byte cut.
+    const char bytes[] = "[00:01.00]Caf\xe9\r\n[00:02.00]\xe2";
+    const auto lyrics = Lyrics::parse (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1), "x");
+    ASSERT_EQ (lyrics.lines.size(), 2u);
+    EXPECT_EQ (lyrics.lines[0].text, utf8 ("Caf\xc3\xa9"));
+    EXPECT_EQ (lyrics.lines[1].text, utf8 ("\xc3\xa2"));
+}
+
 TEST (Lyrics, ToTextWritesStampsThatReadBackTheSame)
 {
     const auto synced = Lyrics::parse (utf8 ("[00:00.004]a\n[01:02.345]b \xc3\xa9\n[00:59.999]c\n[125:00.00]d\n[00:07]"), "x");
