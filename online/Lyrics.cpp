@@ -73,6 +73,43 @@ bool readStamp (Pointer& p, double& seconds)
     return true;
 }
 
+/** Strict UTF-8: no stray continuation bytes, no overlong forms (which
+    could hide a line break), no surrogates, nothing past U+10FFFF, no
+    sequence cut short. */
+bool isStrictUtf8 (const unsigned char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto c = bytes[i];
+        int extra = 0;
+        juce::uint32 value = 0, lowest = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((c & 0xe0) == 0xc0) { extra = 1; value = c & 0x1f; lowest = 0x80; }
+        else if ((c & 0xf0) == 0xe0) { extra = 2; value = c & 0x0f; lowest = 0x800; }
+        else if ((c & 0xf8) == 0xf0) { extra = 3; value = c & 0x07; lowest = 0x10000; }
+        else
+            return false;
+
+        if (i + (size_t) extra >= size)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3f);
+        }
+        if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+        i += (size_t) extra + 1;
+    }
+    return true;
+}
+
 /** The text as it can be walked safely: JUCE keeps bytes that are not valid
     UTF-8 as they came, and stepping through them can run past the end. Such
     text (an .lrc file saved in a Latin code page) is read byte by byte as Latin-1. */
@@ -80,7 +117,7 @@ juce::String walkableText (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
-    if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    if (isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size))
         return text;
 
     juce::String latin1;
