@@ -31,9 +31,14 @@ KeyringDaemon::KeyringDaemon()
     ::chmod (runtime.getFullPathName().toRawUTF8(), 0700);
     folder.file ("data").createDirectory();
 
+    // The password comes from a file rather than a pipe, so that the shell
+    // becomes the daemon and stopping the child stops the daemon.
+    const auto password = folder.file ("password");
+    password.replaceWithText ("zelvo-test");
     daemon = std::make_unique<Subprocess> (
         std::vector<std::string> { "/bin/sh", "-c",
-                                   "printf %s zelvo-test | exec /usr/bin/gnome-keyring-daemon --unlock --foreground --components=secrets" },
+                                   "exec /usr/bin/gnome-keyring-daemon --unlock --foreground --components=secrets < \"$0\"",
+                                   password.getFullPathName().toStdString() },
         std::vector<std::pair<std::string, std::string>> {
             { "DBUS_SESSION_BUS_ADDRESS", bus.address() },
             { "XDG_RUNTIME_DIR", runtime.getFullPathName().toStdString() },
