@@ -255,6 +255,31 @@ def cd_text_packs():
     }
 
 
+def lyrics():
+    return {
+        "synced.lrc": "[ar:Seed Artist]\n[ti:Seed]\n[00:01.50]First\n[00:03.00][01:02:03]Chorus\n[1:75]Late\n".encode(),
+        "plain.txt": b"\r\n  Verse one  \r\n\r\nVerse two\r\n\r\n",
+        "mixed.lrc": "plain\n[00:02.00]timed \u266a\n[Chorus]\n[00:00.5]early\n".encode(),
+    }
+
+
+def service_replies():
+    lrclib_record = b'{"id":1,"duration":200,"syncedLyrics":"[00:01.00]a\\n[00:02.00]b","plainLyrics":"a\\nb"}'
+    return {
+        "lrclib-record": b"\x00" + lrclib_record,
+        "lrclib-search": b"\x01[" + lrclib_record + b',{"duration":230,"plainLyrics":"x","instrumental":false},'
+                         b'{"instrumental":true}]',
+        "deezer": b'\x02{"data":[{"title":"Seed Title (Club Remix)","duration":201,"artist":{"name":"Seed Artist"},'
+                  b'"album":{"title":"Seed Title","cover_xl":"https://e.example/xl.jpg","cover_medium":"https://e.example/m.jpg"}}],"total":1}',
+        "deezer-error": b'\x02{"error":{"type":"Exception","message":"Quota limit exceeded","code":4}}',
+        "itunes": b'\x03{"resultCount":1,"results":[{"artistName":"Seed Artist","trackName":"Seed Title",'
+                  b'"collectionName":"Greatest Hits Vol. 2","trackTimeMillis":200000,"artworkUrl100":"https://e.example/a/100x100bb.jpg"}]}',
+        "lastfm-similar": b'\x04{"similartracks":{"track":[{"name":"A","match":1,"artist":{"name":"B"}},'
+                          b'{"name":"C","match":"0.5","artist":{"name":"D"}}]}}',
+        "lastfm-error": b'\x04{"error":11,"message":"Service Offline"}',
+    }
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -285,6 +310,10 @@ def main():
         write(os.path.join(output, "cdtext"), name, data)
     for name, data in hand_overs().items():
         write(os.path.join(output, "handover"), name, data)
+    for name, data in lyrics().items():
+        write(os.path.join(output, "lrc"), name, data)
+    for name, data in service_replies().items():
+        write(os.path.join(output, "replies"), name, data)
 
     with open(stamp_file, "w") as f:
         f.write(stamp)

@@ -17,7 +17,7 @@ seconds="${1:-300}"
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(tags decoders m3u handover)
+  targets=(tags decoders m3u handover lrc replies)
 fi
 
 BUILD_DIR="${ZELVO_FUZZ_BUILD_DIR:-build-fuzz}"

@@ -4,9 +4,10 @@
 
 namespace zelvo::jsonReply
 {
-bool nestsAtMost (const juce::String& text, int limit)
+bool withinParserLimits (const juce::String& text, int depthLimit)
 {
     int depth = 0;
+    int digits = 0;
     bool inString = false;
     bool escaped = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -23,11 +24,15 @@ bool nestsAtMost (const juce::String& text, int limit)
             continue;
         }
 
+        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+        if (digits > maxNumberDigits)
+            return false;
+
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
         {
-            if (++depth > limit)
+            if (++depth > depthLimit)
                 return false;
         }
         else if ((c == ']' || c == '}') && depth > 0)
@@ -38,7 +43,7 @@ bool nestsAtMost (const juce::String& text, int limit)
 
 juce::var parse (const juce::String& text)
 {
-    if (text.isEmpty() || ! nestsAtMost (text, maxDepth))
+    if (text.isEmpty() || ! withinParserLimits (text, maxDepth))
         return {};
 
     juce::var result;

@@ -19,8 +19,13 @@ constexpr int maxDepth = 64;
 juce::var parse (const juce::MemoryBlock& body);
 juce::var parse (const juce::String& text);
 
-/** Whether arrays and objects nest at most `limit` deep (text in strings not counted). */
-bool nestsAtMost (const juce::String& text, int limit);
+/** Longest run of digits taken outside strings: JUCE's parser reads whole
+    numbers into 64 bits without checking for overflow. */
+constexpr int maxNumberDigits = 18;
+
+/** Whether arrays and objects nest at most `depthLimit` deep and no number
+    has more than maxNumberDigits digits in a row (text in strings not counted). */
+bool withinParserLimits (const juce::String& text, int depthLimit);
 
 /** The named member when it is a string; empty otherwise. */
 juce::String text (const juce::var& object, const juce::Identifier& name);

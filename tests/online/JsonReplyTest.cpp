@@ -37,6 +37,15 @@ TEST (JsonReply, BrokenRepliesParseAsVoid)
     EXPECT_TRUE (jsonReply::parse (juce::MemoryBlock (invalidUtf8, sizeof (invalidUtf8))).isVoid());
 }
 
+TEST (JsonReply, NumbersTooLongForTheParserAreRefused)
+{
+    EXPECT_DOUBLE_EQ (jsonReply::number (jsonReply::parse (juce::String ("{\"n\":123456789012345678}")), "n"), 123456789012345678.0);
+    EXPECT_TRUE (jsonReply::parse (juce::String ("{\"n\":4444444444444444444}")).isVoid());
+    EXPECT_TRUE (jsonReply::parse (juce::String ("{\"n\":1.44444444444444444444}")).isVoid());
+    // In strings, digits are text.
+    EXPECT_EQ (jsonReply::text (jsonReply::parse (juce::String ("{\"s\":\"44444444444444444444\"}")), "s").length(), 20);
+}
+
 TEST (JsonReply, DeepNestingIsRefusedBeforeParsing)
 {
     const auto deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);

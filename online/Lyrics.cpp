@@ -1,0 +1,243 @@
+#include "online/Lyrics.h"
+
+#include "metadata/Tags.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvo
+{
+namespace
+{
+// More digits than this are no time anyone means; such a bracket is text.
+constexpr int maxStampDigits = 9;
+
+using Pointer = juce::String::CharPointerType;
+
+bool isDigit (juce::juce_wchar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/** Reads digits into value; false when there are none or too many. */
+bool readNumber (Pointer& p, double& value)
+{
+    int count = 0;
+    value = 0.0;
+    while (isDigit (*p))
+    {
+        if (++count > maxStampDigits)
+            return false;
+        value = value * 10.0 + (double) (*p - '0');
+        ++p;
+    }
+    return count > 0;
+}
+
+/** Reads one time stamp at p; on success p moves past it. */
+bool readStamp (Pointer& p, double& seconds)
+{
+    auto q = p;
+    if (*q != '[')
+        return false;
+    ++q;
+
+    double minutes = 0.0, wholeSeconds = 0.0;
+    if (! readNumber (q, minutes) || *q != ':')
+        return false;
+    ++q;
+    if (! readNumber (q, wholeSeconds))
+        return false;
+
+    double fraction = 0.0;
+    if (*q == '.' || *q == ':')
+    {
+        ++q;
+        double scale = 0.1;
+        int count = 0;
+        while (isDigit (*q))
+        {
+            if (++count <= maxStampDigits)
+                fraction += (double) (*q - '0') * scale;
+            scale *= 0.1;
+            ++q;
+        }
+    }
+
+    if (*q != ']')
+        return false;
+    ++q;
+
+    seconds = minutes * 60.0 + wholeSeconds + fraction;
+    p = q;
+    return true;
+}
+
+/** Strict UTF-8: no stray continuation bytes, no overlong forms (which
+    could hide a line break), no surrogates, nothing past U+10FFFF, no
+    sequence cut short. */
+bool isStrictUtf8 (const unsigned char* bytes, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto c = bytes[i];
+        int extra = 0;
+        juce::uint32 value = 0, lowest = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if ((c & 0xe0) == 0xc0) { extra = 1; value = c & 0x1f; lowest = 0x80; }
+        else if ((c & 0xf0) == 0xe0) { extra = 2; value = c & 0x0f; lowest = 0x800; }
+        else if ((c & 0xf8) == 0xf0) { extra = 3; value = c & 0x07; lowest = 0x10000; }
+        else
+            return false;
+
+        if (i + (size_t) extra >= size)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto next = bytes[i + (size_t) k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3f);
+        }
+        if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return false;
+        i += (size_t) extra + 1;
+    }
+    return true;
+}
+
+/** The text as it can be walked safely: JUCE keeps bytes that are not valid
+    UTF-8 as they came, and stepping through them can run past the end. Such
+    text (an .lrc file saved in a Latin code page) is read byte by byte as Latin-1. */
+juce::String walkableText (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+    if (isStrictUtf8 (reinterpret_cast<const unsigned char*> (bytes), size))
+        return text;
+
+    juce::String latin1;
+    latin1.preallocateBytes (size * 2);
+    for (size_t i = 0; i < size; ++i)
+        latin1 << juce::String::charToString ((juce::juce_wchar) (unsigned char) bytes[i]);
+    return latin1;
+}
+} // namespace
+
+Lyrics Lyrics::parse (const juce::String& rawText, const juce::String& source)
+{
+    const auto text = walkableText (rawText);
+    Lyrics lyrics;
+    lyrics.source = source;
+
+    std::vector<Line> stamped;
+    std::vector<Line> plain;
+
+    // Walked with a pointer: indexing a UTF-8 string by position starts from
+    // its beginning every time, which a long text cannot afford.
+    auto cursor = text.getCharPointer();
+    for (;;)
+    {
+        auto lineEnd = cursor;
+        while (! lineEnd.isEmpty() && *lineEnd != '\n')
+            ++lineEnd;
+        auto line = juce::String (cursor, lineEnd);
+        const bool lastLine = lineEnd.isEmpty();
+        if (line.endsWithChar ('\r'))
+            line = line.dropLastCharacters (1);
+        line = line.trim();
+
+        auto p = line.getCharPointer();
+        std::vector<double> times;
+        double seconds = 0.0;
+        while (readStamp (p, seconds))
+            times.push_back (seconds);
+
+        if (! times.empty())
+        {
+            const auto rest = juce::String (p).trim();
+            for (auto t : times)
+                stamped.push_back ({ t, rest });
+        }
+        else if (! (line.startsWithChar ('[') && line.endsWithChar (']')))
+        {
+            plain.push_back ({ 0.0, line });
+        }
+
+        if (lastLine)
+            break;
+        cursor = lineEnd + 1;
+    }
+
+    if (! stamped.empty())
+    {
+        std::stable_sort (stamped.begin(), stamped.end(), [] (const Line& a, const Line& b) { return a.time < b.time; });
+        lyrics.synced = true;
+        lyrics.lines = std::move (stamped);
+        return lyrics;
+    }
+
+    auto first = std::find_if (plain.begin(), plain.end(), [] (const Line& l) { return l.text.isNotEmpty(); });
+    auto last = std::find_if (plain.rbegin(), plain.rend(), [] (const Line& l) { return l.text.isNotEmpty(); });
+    if (first != plain.end())
+        lyrics.lines.assign (first, last.base());
+    return lyrics;
+}
+
+juce::String Lyrics::toText() const
+{
+    juce::String out;
+    for (const auto& line : lines)
+    {
+        if (synced)
+        {
+            const auto hundredths = (juce::int64) std::llround (juce::jmax (0.0, line.time) * 100.0);
+            const auto minutes = hundredths / 6000;
+            const auto secs = (hundredths / 100) % 60;
+            const auto cc = hundredths % 100;
+            out << "[" << juce::String (minutes).paddedLeft ('0', 2) << ":" << juce::String (secs).paddedLeft ('0', 2)
+                << "." << juce::String (cc).paddedLeft ('0', 2) << "]";
+        }
+        out << line.text << "\n";
+    }
+    return out;
+}
+
+int Lyrics::lineAt (double seconds) const
+{
+    if (! synced || lines.empty())
+        return -1;
+
+    const auto after = std::upper_bound (lines.begin(), lines.end(), seconds,
+                                         [] (double t, const Line& line) { return t < line.time; });
+    return (int) std::distance (lines.begin(), after) - 1;
+}
+
+Lyrics Lyrics::loadForFile (const juce::File& songFile)
+{
+    const auto sidecar = songFile.withFileExtension ("lrc");
+    if (sidecar.existsAsFile() && sidecar.getSize() <= maxSidecarBytes)
+    {
+        auto lyrics = parse (sidecar.loadFileAsString(), fromLrcFile);
+        if (! lyrics.isEmpty())
+            return lyrics;
+    }
+
+    if (const auto synced = readSyncedLyrics (songFile); synced.isNotEmpty())
+    {
+        auto lyrics = parse (synced, fromEmbeddedSynced);
+        if (! lyrics.isEmpty())
+            return lyrics;
+    }
+
+    SongTags tags;
+    if (readTags (songFile, tags, true) && tags.lyrics.isNotEmpty())
+        return parse (tags.lyrics, fromEmbedded);
+
+    return {};
+}
+} // namespace zelvo
