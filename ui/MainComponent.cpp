@@ -10,6 +10,7 @@ namespace zelvo
 namespace
 {
 constexpr int navBarHeight = 56;
+constexpr int playerBarHeight = 118;
 constexpr double seekStep = 10.0;
 constexpr double volumeStep = 0.05;
 
@@ -22,9 +23,11 @@ bool textEditorHasFocus()
 MainComponent::MainComponent (Player& p)
     : player (p),
       bar (*this, [&p] { return p.statusMessage(); }),
+      controls (p, *this),
       backButton ([this] { back(); })
 {
     addAndMakeVisible (bar);
+    addAndMakeVisible (controls);
 
     for (int i = 0; i < pageCount; ++i)
     {
@@ -135,6 +138,7 @@ void MainComponent::paint (juce::Graphics& g)
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
+    controls.setBounds (area.removeFromBottom (juce::jmin (playerBarHeight, area.getHeight())));
     bar.setBounds (area.removeFromTop (navBarHeight));
     pages[(size_t) current]->setBounds (area);
 }

@@ -1,3 +1,4 @@
+#include "RecordingNavigator.h"
 #include "ThemedTest.h"
 #include "ui/NavBar.h"
 #include "ui/Navigator.h"
@@ -8,16 +9,7 @@ namespace zelvo
 {
 namespace
 {
-/** Remembers what the bar asked for. */
-struct RecordingNavigator : Navigator
-{
-    void navigate (const Route& route) override { routes.push_back (route); }
-    void back() override {}
-    void editTags (juce::int64) override {}
-    void toggleMiniPlayer() override {}
-
-    std::vector<Route> routes;
-};
+using test::RecordingNavigator;
 
 class NavBarTest : public test::ThemedTest
 {
