@@ -273,6 +273,7 @@ void PlayerBar::paint (juce::Graphics& g)
         juce::Path clip;
         clip.addRoundedRectangle (coverArea, 8.0f);
         g.reduceClipRegion (clip);
+        g.setOpacity (1.0f);
         g.drawImage (cover, coverArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
     }
     else
