@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 #include "Rendering.h"
 #include "ThemedTest.h"
+#include "support/PrivateSessionBus.h"
 #include "support/WavWriter.h"
 #include "ui/PlayerBar.h"
 
@@ -231,6 +232,34 @@ TEST_F (PlayerBarDesktop, ShowsTheSongSeeksChangesSpeedAndLevel)
     session.screenshot ("dark-player-bar-quiet");
 
     EXPECT_TRUE (session.quit (*program));
+}
+TEST_F (PlayerBarDesktop, TheDesktopSeesWhatPlays)
+{
+    test::PrivateSessionBus bus;
+    ASSERT_FALSE (bus.address().empty());
+    const auto song = writeSong();
+    session.addSong (test::SongRow (song.getFullPathName()).withTitle ("Tones in Two Parts").withArtist ("Test Oscillator"));
+
+    auto program = session.start ({ { "DBUS_SESSION_BUS_ADDRESS", bus.address() } }, { song.getFullPathName().toStdString() });
+    ASSERT_NE (session.waitForWindow(), 0u);
+
+    const auto output = session.musicFolder().getChildFile ("playerctl.txt");
+    auto playerctl = [&] (const std::vector<std::string>& arguments) {
+        std::vector<std::string> command { "/usr/bin/playerctl", "-p", "zelvo" };
+        command.insert (command.end(), arguments.begin(), arguments.end());
+        test::Subprocess process (command, { { "DBUS_SESSION_BUS_ADDRESS", bus.address() } }, output.getFullPathName().toStdString());
+        process.waitForExit (20000);
+        return output.loadFileAsString().trim();
+    };
+    EXPECT_TRUE (session.waitFor ([&] { return playerctl ({ "metadata", "xesam:title" }) == "Tones in Two Parts"; }));
+    EXPECT_EQ (playerctl ({ "status" }), "Playing");
+    playerctl ({ "pause" });
+    EXPECT_TRUE (session.waitFor ([&] { return playerctl ({ "status" }) == "Paused"; }));
+
+    // Quit from the desktop ends the program in order.
+    test::Subprocess quit ({ "/usr/bin/dbus-send", "--session", "--type=method_call", "--dest=org.mpris.MediaPlayer2.zelvo", "/org/mpris/MediaPlayer2",
+                            "org.mpris.MediaPlayer2.Quit" }, { { "DBUS_SESSION_BUS_ADDRESS", bus.address() } });
+    EXPECT_EQ (program->waitForExit (30000), std::optional<int> (0));
 }
 } // namespace
 } // namespace zelvo
