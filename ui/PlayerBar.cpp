@@ -5,6 +5,8 @@
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
 
+#include <tuple>
+
 namespace zelvo
 {
 namespace
@@ -176,8 +178,13 @@ void PlayerBar::resized()
 
 void PlayerBar::refresh()
 {
+    const auto before = std::make_tuple (titleLine(), artistLine(), cover);
     song = player.currentSongInfo();
     cover = song ? player.artworkCache().get (song->id, song->path, ArtworkCache::Size::small) : juce::Image();
+    // Change messages come for many reasons; the song's part is drawn again
+    // only when it shows something else. The controls repaint themselves.
+    if (std::make_tuple (titleLine(), artistLine(), cover) != before)
+        repaint (areas.cover.getUnion (areas.title).getUnion (areas.artist));
 
     const bool isFavourite = song && song->isFavourite;
     favourite.setIcon (isFavourite ? Icons::favorite : Icons::favoriteBorder);
@@ -201,10 +208,10 @@ void PlayerBar::refresh()
         volume.setValue (level, juce::dontSendNotification);
 
     equaliser.setActive (player.isEqEnabled() && player.settings().get (settingKeys::eqPreset) != "Flat");
+    pitch.repaint(); // shows the speed
 
     followPlayState();
     tick();
-    repaint();
 }
 
 void PlayerBar::followPlayState()
@@ -250,6 +257,11 @@ void PlayerBar::timerCallback()
 void PlayerBar::seeked (double)
 {
     tick();
+}
+
+void PlayerBar::waveformChanged()
+{
+    seek.repaint();
 }
 
 void PlayerBar::changeListenerCallback (juce::ChangeBroadcaster*)

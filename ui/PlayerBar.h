@@ -73,6 +73,7 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void seeked (double seconds) override;
+    void waveformChanged() override;
     void timerCallback() override;
     void followPlayState();
     bool opensSongInfo (juce::Point<int> position) const;
