@@ -100,8 +100,16 @@ bool AudioEngine::deviceIsOpen() const
     return device != nullptr && device->isPlaying();
 }
 
+void AudioEngine::wake()
+{
+    quietTicks = 0;
+    if (! isTimerRunning())
+        startTimerHz (timerHz);
+}
+
 bool AudioEngine::load (const juce::File& file, double startSeconds)
 {
+    wake();
     auto reader = createAudioReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
     {
@@ -146,6 +154,7 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
 
 void AudioEngine::play()
 {
+    wake();
     if (lengthSeconds <= 0.0)
         return;
 
@@ -157,11 +166,13 @@ void AudioEngine::play()
 
 void AudioEngine::pause()
 {
+    wake();
     playing.store (false);
 }
 
 void AudioEngine::stop()
 {
+    wake();
     playing.store (false);
 
     std::unique_ptr<LoadedTrack> oldCurrent, oldPending;
@@ -181,6 +192,7 @@ void AudioEngine::stop()
 
 void AudioEngine::seek (double seconds)
 {
+    wake();
     if (lengthSeconds <= 0.0)
         return;
 
@@ -372,5 +384,13 @@ void AudioEngine::timerCallback()
         if (onPlayStateChanged)
             onPlayStateChanged();
     }
+
+    // Nothing can change on the render thread while nothing plays and no
+    // switch is under way; the next call from this thread wakes the timer
+    // again. A second of quiet first lets fades and hand-overs finish.
+    const bool settled = ! nowPlaying && ! switchPending.load() && ! retiredWaiting.load();
+    quietTicks = settled ? quietTicks + 1 : 0;
+    if (quietTicks > timerHz)
+        stopTimer();
 }
 } // namespace zelvo

@@ -110,6 +110,9 @@ private:
     using TrackList = std::vector<std::unique_ptr<LoadedTrack>>;
 
     void timerCallback() override;
+    /** Runs the timer that relays what the render thread did; it stops by
+        itself once nothing plays. */
+    void wake();
 
     void handOver();                 // under lock
     void retire (std::unique_ptr<LoadedTrack> track); // under lock
@@ -151,6 +154,7 @@ private:
     double lengthSeconds = 0.0;
     double fileSampleRate = 44100.0;
     bool reportedPlaying = false;
+    int quietTicks = 0;
     juce::String openError;
 
     JUCE_DECLARE_NON_COPYABLE (AudioEngine)

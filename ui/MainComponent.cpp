@@ -11,6 +11,7 @@ namespace zelvo
 namespace
 {
 constexpr int navBarHeight = 56;
+constexpr int playerBarHeight = 118;
 constexpr double seekStep = 10.0;
 constexpr double volumeStep = 0.05;
 
@@ -23,9 +24,11 @@ bool textEditorHasFocus()
 MainComponent::MainComponent (Player& p)
     : player (p),
       bar (*this, [&p] { return p.statusMessage(); }),
+      controls (p, *this),
       backButton ([this] { back(); })
 {
     addAndMakeVisible (bar);
+    addAndMakeVisible (controls);
 
     for (int i = 0; i < pageCount; ++i)
     {
@@ -142,6 +145,7 @@ void MainComponent::paint (juce::Graphics& g)
 void MainComponent::resized()
 {
     auto area = getLocalBounds();
+    controls.setBounds (area.removeFromBottom (juce::jmin (playerBarHeight, area.getHeight())));
     bar.setBounds (area.removeFromTop (navBarHeight));
     pages[(size_t) current]->setBounds (area);
 }
@@ -168,7 +172,10 @@ void MainComponent::perform (ShortcutAction action)
         case ShortcutAction::showEqualiser: navigate (PageId::equaliser); break;
         case ShortcutAction::showSearch: navigate (PageId::search); break;
         case ShortcutAction::showLyrics: navigate (PageId::lyrics); break;
-        case ShortcutAction::showQueue: navigate (PageId::queue); break;
+        case ShortcutAction::quit:
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+            break;
         case ShortcutAction::toggleMute: player.setMuted (! player.isMuted()); break;
         case ShortcutAction::toggleMiniPlayer: toggleMiniPlayer(); break;
         case ShortcutAction::toggleShuffle: player.setShuffle (! player.isShuffled()); break;

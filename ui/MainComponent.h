@@ -6,6 +6,7 @@
 #include "ui/NavigationHistory.h"
 #include "ui/Navigator.h"
 #include "ui/Page.h"
+#include "ui/PlayerBar.h"
 #include "ui/StartPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +19,8 @@ namespace zelvo
 {
 class Player;
 
-/** The content of the main window: the navigation bar on top, one page at a
-    time below it. The program's Navigator; handles the window's keyboard
+/** The content of the main window: the navigation bar on top, the player
+    bar at the bottom, one page at a time in between. The program's Navigator; handles the window's keyboard
     shortcuts, the mouse's back button and files dropped from the desktop. */
 class MainComponent : public juce::Component,
                       public Navigator,
@@ -48,6 +49,7 @@ public:
     Page& page (PageId id) { return *pages[(size_t) id]; }
     const std::vector<Route>& history() const noexcept { return visited.entries(); }
     NavBar& navBar() noexcept { return bar; }
+    PlayerBar& playerBar() noexcept { return controls; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -62,6 +64,7 @@ private:
 
     Player& player;
     NavBar bar;
+    PlayerBar controls;
     std::array<std::unique_ptr<Page>, pageCount> pages;
     NavigationHistory visited;
     PageId current = PageId::home;
