@@ -14,7 +14,7 @@ constexpr double readAheadSeconds = 4.0;
 constexpr int readAheadBlockFrames = 1024;
 constexpr double fastFadeSeconds = 0.008;
 constexpr double slowFadeSeconds = 0.25;
-constexpr int readAheadStopTimeoutMs = 2000;
+constexpr int readAheadStopTimeoutMs = 10000;
 constexpr int timerHz = 30;
 
 // Enough room that retiring a song on the render thread never has to grow

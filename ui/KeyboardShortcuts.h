@@ -16,7 +16,7 @@ enum class ShortcutAction
     showEqualiser,
     showSearch,
     showLyrics,
-    quit,
+    showQueue,
     toggleMute,
     toggleMiniPlayer,
     toggleShuffle,

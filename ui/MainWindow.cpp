@@ -107,17 +107,14 @@ void MainWindow::timerCallback()
 
 void MainWindow::closeButtonPressed()
 {
-    if (player.settings().getBool (settingKeys::windowHideOnClose))
+    // Hidden is only reachable again through the tray icon. Unless a tray
+    // really shows it, hiding would lose the window while music keeps
+    // playing, with no way left to quit: closing then quits, as it does with
+    // hiding turned off.
+    if (player.settings().getBool (settingKeys::windowHideOnClose) && tray->isDocked())
     {
         saveBounds();
-
-        // Hidden is only reachable again through the tray icon; unless a
-        // tray really shows it, the window would be lost while music keeps
-        // playing, so it goes to the task bar instead.
-        if (tray->isDocked())
-            setVisible (false);
-        else
-            setMinimised (true);
+        setVisible (false);
         return;
     }
 

@@ -250,19 +250,16 @@ TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
     EXPECT_TRUE (session.setting ("window.bounds").isNotEmpty());
 }
 
-TEST_F (Desktop, WithoutATrayClosingNeverLeavesTheWindowUnreachable)
+TEST_F (Desktop, WithoutATrayClosingQuitsInsteadOfHiding)
 {
     auto program = session.start();
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
 
-    session.x().requestClose (window);
-    // Nothing could bring a hidden window back, so it stays on screen (this
-    // bare screen has no window manager to take it to a task bar) and the
-    // program keeps running.
-    EXPECT_FALSE (session.waitFor ([&] { return ! session.x().isMapped (window) || ! program->isRunning(); }, 1500));
-
-    EXPECT_TRUE (quit (*program));
+    // Nothing could bring a hidden window back, so closing quits even though
+    // hiding on close is on.
+    EXPECT_TRUE (closeUntil (window, [&] { return ! program->isRunning(); }));
+    EXPECT_EQ (program->waitForExit (20000), std::optional<int> (0));
 }
 
 TEST_F (Desktop, TheTrayIconBringsTheWindowBackAndHasTheMenu)

@@ -33,7 +33,7 @@ protected:
     test::DesktopSession session;
 };
 
-TEST_F (TrayDesktop, ATrayThatCannotEmbedTheIconLeavesTheWindowReachable)
+TEST_F (TrayDesktop, UnderATrayThatCannotEmbedTheIconClosingQuits)
 {
     test::StandInTray tray (session.display(), Behaviour::ignores);
     ASSERT_TRUE (tray.isRunning());
@@ -44,16 +44,12 @@ TEST_F (TrayDesktop, ATrayThatCannotEmbedTheIconLeavesTheWindowReachable)
     const auto window = mainWindow();
     ASSERT_NE (window, 0u);
 
-    // Closing would hide the window with nothing to bring it back: it stays.
-    session.x().requestClose (window);
-    EXPECT_FALSE (session.waitFor ([&] { return ! session.x().isMapped (window) || ! program->isRunning(); }, 1500));
-    // And no icon floats on the screen by itself.
+    // No icon floats on the screen by itself.
     EXPECT_FALSE (session.x().isMapped (*icon));
     EXPECT_EQ (session.x().mappedWindows(), std::vector<Window> { window });
 
-    // Ctrl+Q quits.
-    ASSERT_TRUE (session.xdotool ({ "windowfocus", "--sync", std::to_string (window) }));
-    ASSERT_TRUE (session.xdotool ({ "key", "ctrl+q" }));
+    // Hiding would leave nothing to bring the window back: closing quits.
+    EXPECT_TRUE (session.closeUntil (window, [&] { return ! program->isRunning(); }));
     EXPECT_EQ (program->waitForExit (20000), std::optional<int> (0));
 }
 

@@ -31,6 +31,7 @@ typedef struct
     int timerFd;
     uint64_t written;  /* frames accepted since prepare */
     double played;     /* frames the clock has consumed since prepare */
+    uint64_t reported; /* frames told to ALSA as consumed, through the pointer */
     double lastTime;   /* seconds, monotonic; 0 while stopped */
 } PacedSink;
 
@@ -93,6 +94,7 @@ static int pacedPrepare (snd_pcm_ioplug_t* io)
     PacedSink* sink = io->private_data;
     sink->written = 0;
     sink->played = 0.0;
+    sink->reported = 0;
     sink->lastTime = 0.0;
     setTimer (sink, 0);
     return 0;
@@ -102,7 +104,18 @@ static snd_pcm_sframes_t pacedPointer (snd_pcm_ioplug_t* io)
 {
     PacedSink* sink = io->private_data;
     advanceClock (sink);
-    return (snd_pcm_sframes_t) ((uint64_t) sink->played % io->buffer_size);
+
+    /* ALSA sees only the pointer's position within the buffer. When a starved
+       writer lets the whole buffer drain between two calls, the position comes
+       round to where it was: ALSA would take the buffer for still full, and
+       with the clock held at what was written nothing would move again, the
+       writer blocked for good. Each call so reports less than a buffer; the
+       rest follows on the next. */
+    uint64_t target = (uint64_t) sink->played;
+    if (target - sink->reported >= io->buffer_size)
+        target = sink->reported + io->buffer_size - 1;
+    sink->reported = target;
+    return (snd_pcm_sframes_t) (sink->reported % io->buffer_size);
 }
 
 static snd_pcm_sframes_t pacedTransfer (snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
