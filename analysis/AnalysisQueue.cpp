@@ -35,6 +35,18 @@ void AnalysisQueue::setPriorityJob (juce::int64 songId, const juce::File& file, 
     notify();
 }
 
+void AnalysisQueue::analyseAgain (Database& db, const std::vector<Job>& jobs)
+{
+    Statement forget (db, "DELETE FROM song_analysis WHERE song_id = ?");
+    for (const auto& job : jobs)
+    {
+        forget.reset();
+        forget.bind (1, job.songId);
+        forget.run();
+    }
+    enqueue (jobs);
+}
+
 void AnalysisQueue::enqueue (const std::vector<Job>& jobs)
 {
     {

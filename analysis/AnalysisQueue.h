@@ -54,6 +54,10 @@ public:
         The caller removes their old rows first. */
     void enqueue (const std::vector<Job>& jobs);
 
+    /** Forgets the songs' stored tempo and key (on the caller's connection,
+        message thread) and enqueues them, so they are analysed afresh first. */
+    void analyseAgain (Database& db, const std::vector<Job>& jobs);
+
     /** Whether the library is walked for missing analyses. The caller calls
         notify() after turning it on. */
     void setBackgroundEnabled (bool on) noexcept { backgroundEnabled = on; }

@@ -4,6 +4,7 @@
 #include "playback/Player.h"
 #include "ui/Pages.h"
 #include "ui/Theme.h"
+#include "ui/TitlePage.h"
 
 namespace zelvo
 {
@@ -80,6 +81,12 @@ void MainComponent::toggleMiniPlayer()
 {
     if (miniPlayerToggle != nullptr)
         miniPlayerToggle();
+}
+
+bool MainComponent::canShow (PageId page) const
+{
+    // A page still showing only its heading has nothing to offer yet.
+    return dynamic_cast<const TitlePage*> (pages[(size_t) page].get()) == nullptr;
 }
 
 void MainComponent::applyStartPage (const StartPage& start)

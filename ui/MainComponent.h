@@ -37,6 +37,7 @@ public:
     void back() override;
     void editTags (juce::int64 songId) override;
     void toggleMiniPlayer() override;
+    bool canShow (PageId page) const override;
 
     /** Installed by the main window: switches between it and the mini player. */
     std::function<void()> miniPlayerToggle;

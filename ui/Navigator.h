@@ -15,5 +15,16 @@ public:
     virtual void back() = 0;
     virtual void editTags (juce::int64 songId) = 0;
     virtual void toggleMiniPlayer() = 0;
+
+    // Pages and dialogs arrive one by one; what asks for one that is not
+    // there yet shows the command disabled instead of offering nothing.
+    /** Whether the page can be shown with its content. */
+    virtual bool canShow (PageId page) const { juce::ignoreUnused (page); return true; }
+    /** Whether editTags opens the tag editor. */
+    virtual bool canEditTags() const { return false; }
+    /** Whether findCover opens the cover picker. */
+    virtual bool canFindCover() const { return false; }
+    /** Opens the dialog that finds a cover online for the song. */
+    virtual void findCover (juce::int64 songId) { juce::ignoreUnused (songId); }
 };
 } // namespace zelvo

@@ -1,0 +1,106 @@
+#include "ui/FileManager.h"
+
+#include "library/Log.h"
+
+#include <juce_events/juce_events.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+
+extern char** environ;
+
+namespace zelvo
+{
+namespace
+{
+constexpr auto replyTimeout = std::chrono::seconds (5);
+
+bool askFileManagerService (const juce::String& uri)
+{
+    try
+    {
+        auto connection = sdbus::createSessionBusConnection();
+        auto proxy = sdbus::createProxy (*connection, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1");
+        proxy->callMethod ("ShowItems")
+            .onInterface ("org.freedesktop.FileManager1")
+            .withArguments (std::vector<std::string> { uri.toStdString() }, std::string())
+            .withTimeout (replyTimeout);
+        return true;
+    }
+    catch (const sdbus::Error& error)
+    {
+        Log::info ("ui", "No file manager service answered (" + juce::String (error.getName()) + "); opening the folder instead");
+    }
+    catch (const std::exception& error)
+    {
+        Log::info ("ui", "No session bus for the file manager (" + juce::String (error.what()) + "); opening the folder instead");
+    }
+    return false;
+}
+
+// Started without a shell, so no character of the path means anything to
+// anyone but xdg-open.
+bool openFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName().toStdString();
+    std::string program = "xdg-open";
+    char* argv[] = { program.data(), const_cast<char*> (path.c_str()), nullptr };
+
+    pid_t pid = 0;
+    if (const auto error = posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0)
+    {
+        Log::warning ("ui", "Could not start xdg-open to show a folder: " + juce::String (std::strerror (error)));
+        return false;
+    }
+
+    int status = 0;
+    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+        return true;
+
+    Log::warning ("ui", "xdg-open could not open a folder (exit status " + juce::String (WIFEXITED (status) ? WEXITSTATUS (status) : -1) + ")");
+    return false;
+}
+} // namespace
+
+juce::String FileManager::fileUri (const juce::File& file)
+{
+    const auto utf8 = file.getFullPathName().toStdString();
+    juce::String uri ("file://");
+    for (const auto c : utf8)
+    {
+        const auto byte = (unsigned char) c;
+        if (juce::CharacterFunctions::isLetterOrDigit ((char) byte) && byte < 128)
+            uri << (char) byte;
+        else if (byte == '/' || byte == '-' || byte == '_' || byte == '.' || byte == '~')
+            uri << (char) byte;
+        else
+            uri << "%" << juce::String::toHexString ((int) byte).paddedLeft ('0', 2).toUpperCase();
+    }
+    return uri;
+}
+
+FileManager::Outcome FileManager::showItemNow (const juce::File& file)
+{
+    if (askFileManagerService (fileUri (file)))
+        return Outcome::shownByService;
+    if (openFolder (file.getParentDirectory()))
+        return Outcome::folderOpened;
+    return Outcome::failed;
+}
+
+void FileManager::showItem (juce::ThreadPool& pool, const juce::File& file, std::function<void (Outcome)> onDone)
+{
+    pool.addJob ([file, done = std::move (onDone)] {
+        const auto outcome = showItemNow (file);
+        if (done != nullptr)
+            juce::MessageManager::callAsync ([outcome, done] { done (outcome); });
+    });
+}
+} // namespace zelvo
