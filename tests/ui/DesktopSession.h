@@ -97,6 +97,9 @@ public:
 
     XWindows& x() { return windows; }
 
+    /** What the program played into the default ALSA device. */
+    const AlsaCapture& audio() const noexcept { return capture; }
+
     /** The screen's display name (":N"). */
     juce::String display() const { return screen.display(); }
 

@@ -1,0 +1,247 @@
+#include "DesktopSession.h"
+#include "Rendering.h"
+#include "ThemedTest.h"
+#include "playback/Equaliser.h"
+#include "support/WavWriter.h"
+#include "ui/PillButton.h"
+#include "ui/Icons.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelvo
+{
+namespace
+{
+using Window = test::XWindows::Window;
+constexpr double rate = 44100.0; // the songs' rate and the device's
+constexpr int navBarHeight = 56;
+
+/** The real program playing real files on the paced ALSA device, driven
+    through its equaliser, queue and mini player. */
+class PlayerPagesDesktop : public test::ThemedTest
+{
+protected:
+    void SetUp() override
+    {
+        ThemedTest::SetUp();
+        ASSERT_TRUE (session.hasScreen()) << "Xvfb did not start";
+        session.musicFolder().createDirectory();
+        session.setSetting ("audio.device", test::AlsaCapture::defaultDeviceState (rate));
+        session.setSetting ("analysis.background", "0");
+    }
+
+    /** A song of equal sines at the frequencies. */
+    juce::File writeSong (const juce::String& name, std::initializer_list<double> frequencies, double seconds)
+    {
+        juce::AudioBuffer<float> audio (2, (int) (seconds * rate));
+        audio.clear();
+        for (const auto f : frequencies)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto v = 0.12f * (float) std::sin (juce::MathConstants<double>::twoPi * f * i / rate);
+                audio.addSample (0, i, v);
+                audio.addSample (1, i, v);
+            }
+        const auto file = session.musicFolder().getChildFile (name + ".wav");
+        EXPECT_TRUE (test::writeWavFile (file, audio, rate));
+        return file;
+    }
+
+    /** Amplitude of the sine at `frequency` in [from, from + count) of the
+        left channel: the least-squares fit of a sine and a cosine. */
+    static double amplitude (const juce::AudioBuffer<float>& audio, int from, int count, double frequency)
+    {
+        double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * frequency * i / rate;
+            const auto s = std::sin (phase), c = std::cos (phase), x = (double) audio.getSample (0, from + i);
+            ss += s * s; cc += c * c; sc += s * c; xs += x * s; xc += x * c;
+        }
+        const auto det = ss * cc - sc * sc;
+        const auto a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+        return std::sqrt (a * a + b * b);
+    }
+
+    /** Waits for the window of that width among ZELVO's windows. */
+    Window waitForWindowOfWidth (int width)
+    {
+        Window found = 0;
+        session.waitFor ([&] {
+            for (const auto window : session.zelvoWindows())
+                if (session.x().bounds (window).getWidth() == width)
+                    found = window;
+            return found != 0;
+        }, 30000);
+        return found;
+    }
+
+    bool click (juce::Point<int> at)
+    {
+        return session.xdotool ({ "mousemove", std::to_string (at.x), std::to_string (at.y), "click", "1" });
+    }
+
+    test::DesktopSession session;
+};
+
+TEST_F (PlayerPagesDesktop, TheBassBoosterPresetChangesWhatIsHeardAsItsResponseSays)
+{
+    const double tones[] = { 32.0, 64.0, 1000.0 };
+    const auto song = writeSong ("tones", { tones[0], tones[1], tones[2] }, 40.0);
+    auto program = session.start ({ { "ZELVO_START_PAGE", "equaliser" } }, { song.getFullPathName().toStdString() });
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    session.screenshot ("dark-equaliser-flat");
+
+    // The preset box sits left of "Reset" at the header's right end; its
+    // list opens on the current "Flat", two steps above "Bass booster".
+    const auto bounds = session.x().bounds (window);
+    const PillButton reset ("Reset", Icons::restartAlt);
+    const auto boxRight = bounds.getWidth() - 32 - reset.idealWidth() - 8;
+    const juce::Point<int> box (bounds.getX() + boxRight - 95, bounds.getY() + navBarHeight + 46);
+    const auto flatUntil = (int) session.audio().framesCaptured();
+    ASSERT_TRUE (click (box));
+    ASSERT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() > 1; }, 10000)) << "no list";
+    ASSERT_TRUE (session.xdotool ({ "key", "Down", "Down", "Return" }));
+    ASSERT_TRUE (session.audio().waitUntilPlayed (3.0, rate, "default", 30000));
+    const auto boostedUntil = (int) session.audio().framesCaptured();
+    session.screenshot ("dark-equaliser-bass-booster");
+    ASSERT_TRUE (session.quit (*program));
+    EXPECT_EQ (session.setting ("eq.preset"), "Bass booster");
+
+    const auto played = session.audio().captured();
+    const int window1 = (int) (0.5 * rate);
+    ASSERT_GT (flatUntil - (int) (0.1 * rate) - window1, 0);
+    ASSERT_LE (boostedUntil, played.getNumSamples());
+    const int before = flatUntil - (int) (0.1 * rate) - window1;
+    const int after = boostedUntil - (int) (0.5 * rate) - window1;
+    const auto gains = Equaliser::findPreset ("Bass booster")->gains;
+    for (const auto f : tones)
+    {
+        SCOPED_TRACE (f);
+        const auto flat = amplitude (played, before, window1, f);
+        const auto boosted = amplitude (played, after, window1, f);
+        ASSERT_GT (flat, 0.01);
+        EXPECT_NEAR (20.0 * std::log10 (boosted / flat), Equaliser::responseDb (gains, f, rate), 1.0);
+    }
+}
+
+TEST_F (PlayerPagesDesktop, TheMiniPlayerShowsTheSongAndItsButtonsWork)
+{
+    // A queue of two songs from the last session, the first loaded and paused.
+    const auto first = writeSong ("first", { 440.0 }, 30.0);
+    const auto second = writeSong ("second", { 1000.0 }, 30.0);
+    const auto a = session.addSong (test::SongRow (first.getFullPathName()).withTitle ("First Song").withArtist ("Mini Artist").withDuration (30.0));
+    const auto b = session.addSong (test::SongRow (second.getFullPathName()).withTitle ("Second Song").withArtist ("Mini Artist").withDuration (30.0));
+    session.setSetting ("player.queue", juce::String (a) + "," + juce::String (b));
+    session.setSetting ("player.queueIndex", "0");
+
+    auto program = session.start ({ { "ZELVO_START_PAGE", "mini" } });
+    const auto mini = waitForWindowOfWidth (380);
+    ASSERT_NE (mini, 0u);
+
+    // The title line shows the current song, drawn as the content draws it.
+    const auto bounds = session.x().bounds (mini);
+    const juce::Rectangle<int> titleLine (134, 34, 234, 24);
+    const auto expected = test::render (titleLine.getWidth(), titleLine.getHeight(), [&] (juce::Graphics& g) {
+        g.fillAll (palette().background);
+        g.setColour (palette().text);
+        g.setFont (theme().font (15.0f, FontWeight::Medium));
+        g.drawText ("First Song", titleLine.withZeroOrigin(), juce::Justification::centredLeft, true);
+    });
+    auto differing = [&] (const juce::Image& screen) {
+        if (! screen.isValid())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                count += test::near (screen.getPixelAt (bounds.getX() + titleLine.getX() + x, bounds.getY() + titleLine.getY() + y),
+                                     expected.getPixelAt (x, y), 12) ? 0 : 1;
+        return count;
+    };
+    EXPECT_TRUE (session.waitFor ([&] { const auto d = differing (session.screenshot()); return d >= 0 && d < 20; }, 30000))
+        << differing (session.screenshot ("dark-mini-player-song"));
+    session.screenshot ("dark-mini-player-song");
+
+    // The transport group is centred in the text column's bottom 44 rows.
+    const int groupX = 134 + (234 - 132) / 2;
+    const auto playButton = bounds.getPosition() + juce::Point<int> (groupX + 44 + 22, 78 + 22);
+    const auto nextButton = bounds.getPosition() + juce::Point<int> (groupX + 97 + 17, 83 + 17);
+
+    const auto silentUntil = (int) session.audio().framesCaptured();
+    ASSERT_TRUE (click (playButton));
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    const auto firstUntil = (int) session.audio().framesCaptured();
+
+    ASSERT_TRUE (click (nextButton));
+    EXPECT_TRUE (session.waitFor ([&] { return differing (session.screenshot()) > 100; }, 30000)) << "the title did not change";
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    const auto secondUntil = (int) session.audio().framesCaptured();
+    session.screenshot ("dark-mini-player-second-song");
+
+    ASSERT_TRUE (click (playButton));
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    const auto pausedUntil = (int) session.audio().framesCaptured();
+    ASSERT_TRUE (session.quit (*program));
+
+    const auto played = session.audio().captured();
+    ASSERT_LE (pausedUntil, played.getNumSamples());
+    const int span = (int) (0.4 * rate), margin = (int) (0.2 * rate);
+    auto level = [&] (int until, double frequency) { return amplitude (played, until - margin - span, span, frequency); };
+    ASSERT_GT (silentUntil, margin + span);
+    EXPECT_LT (level (silentUntil, 440.0), 0.001);  // loaded, paused
+    EXPECT_GT (level (firstUntil, 440.0), 0.05);    // play
+    EXPECT_GT (level (secondUntil, 1000.0), 0.05);  // next
+    EXPECT_LT (level (secondUntil, 440.0), 0.01);
+    EXPECT_LT (level (pausedUntil, 1000.0), 0.001); // play again pauses
+}
+
+TEST_F (PlayerPagesDesktop, TheQueueEqualiserAndMiniPlayerInBothThemes)
+{
+    const std::pair<const char*, const char*> songs[] = {
+        { "Morning Tide", "Harbour Lights" }, { "Evening Glow", "Harbour Lights" }, { "Night Drive", "The Late Shift" }
+    };
+    juce::StringArray ids;
+    double frequency = 440.0;
+    for (const auto& [title, artist] : songs)
+    {
+        const auto file = writeSong (title, { frequency }, 20.0);
+        frequency *= 1.5;
+        ids.add (juce::String (session.addSong (test::SongRow (file.getFullPathName()).withTitle (title).withArtist (artist)
+                                                    .withAlbum ("Tides").withDuration (20.0))));
+    }
+    session.setSetting ("player.queue", ids.joinIntoString (","));
+    session.setSetting ("player.queueIndex", "1");
+    session.setSetting ("player.shuffle", "0");
+    session.setSetting ("eq.preset", "Rock");
+    session.setSetting ("eq.gains", "2,3,0.5,-1,0.5,2,2,2.5,0.5,0");
+
+    for (const bool dark : { true, false })
+    {
+        session.setSetting ("ui.theme", dark ? "dark" : "light");
+        theme().setDark (dark);
+        for (const char* page : { "queue", "equaliser", "mini" })
+        {
+            SCOPED_TRACE (page);
+            auto program = session.start ({ { "ZELVO_START_PAGE", page } });
+            const bool mini = juce::String (page) == "mini";
+            const auto window = mini ? waitForWindowOfWidth (380) : session.waitForWindow();
+            ASSERT_NE (window, 0u);
+            // Drawn: the window's bottom right corner in the page's background.
+            const auto bounds = session.x().bounds (window);
+            EXPECT_TRUE (session.waitFor ([&] {
+                const auto screen = session.screenshot();
+                return screen.isValid() && test::near (screen.getPixelAt (bounds.getRight() - 4, bounds.getY() + (mini ? 4 : navBarHeight + 300)),
+                                                       palette().background, 4);
+            }, 30000));
+            session.screenshot (juce::String (dark ? "dark-" : "light-") + page + "-with-songs");
+            EXPECT_TRUE (session.quit (*program));
+        }
+    }
+}
+
+} // namespace
+} // namespace zelvo
