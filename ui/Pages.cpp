@@ -1,6 +1,7 @@
 #include "ui/Pages.h"
 
 #include "ui/EqualiserPage.h"
+#include "ui/LyricsPage.h"
 #include "ui/QueuePage.h"
 #include "ui/TitlePage.h"
 
@@ -10,6 +11,8 @@ std::unique_ptr<Page> createPage (PageId page, Player& player, Navigator& naviga
 {
     if (page == PageId::queue)
         return std::make_unique<QueuePage> (player, navigator);
+    if (page == PageId::lyrics)
+        return std::make_unique<LyricsPage> (player, navigator);
     if (page == PageId::equaliser)
         return std::make_unique<EqualiserPage> (player, navigator);
 

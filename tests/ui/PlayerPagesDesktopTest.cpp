@@ -2,9 +2,11 @@
 #include "Rendering.h"
 #include "ThemedTest.h"
 #include "playback/Equaliser.h"
+#include "online/StandInCoverServices.h"
 #include "support/WavWriter.h"
-#include "ui/PillButton.h"
 #include "ui/Icons.h"
+#include "ui/LyricsPage.h"
+#include "ui/PillButton.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,15 @@ namespace
 using Window = test::XWindows::Window;
 constexpr double rate = 44100.0; // the songs' rate and the device's
 constexpr int navBarHeight = 56;
+
+std::string imageBytes (juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, 64, 64, true);
+    image.clear (image.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
 
 /** The real program playing real files on the paced ALSA device, driven
     through its equaliser, queue and mini player. */
@@ -199,8 +210,117 @@ TEST_F (PlayerPagesDesktop, TheMiniPlayerShowsTheSongAndItsButtonsWork)
     EXPECT_LT (level (pausedUntil, 1000.0), 0.001); // play again pauses
 }
 
-TEST_F (PlayerPagesDesktop, TheQueueEqualiserAndMiniPlayerInBothThemes)
+TEST_F (PlayerPagesDesktop, TheLyricsPageHighlightsTheLineBeingSung)
 {
+    // Six lines, one every 2.5 s; while line k is sung the song plays tone k,
+    // so the captured audio tells which line was due when a screenshot was taken.
+    const juce::StringArray lines { "One", "Two for the road", "Three", "Four little birds on a wire at dawn",
+                                    "Five and six", "Seven seas and eight winds and the tide coming in" };
+    constexpr double lineSeconds = 2.5;
+    const double tones[] = { 300.0, 450.0, 600.0, 750.0, 900.0, 1050.0 };
+    juce::AudioBuffer<float> audio (2, (int) (lines.size() * lineSeconds * rate));
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        const auto line = juce::jmin (lines.size() - 1, (int) (i / (lineSeconds * rate)));
+        const auto v = 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * tones[line] * i / rate);
+        audio.setSample (0, i, v);
+        audio.setSample (1, i, v);
+    }
+    const auto song = session.musicFolder().getChildFile ("sung.wav");
+    ASSERT_TRUE (test::writeWavFile (song, audio, rate));
+    juce::String lrc;
+    for (int k = 0; k < lines.size(); ++k)
+        lrc << "[00:" << juce::String (juce::roundToInt (k * lineSeconds * 100) / 100).paddedLeft ('0', 2) << "."
+            << juce::String (juce::roundToInt (k * lineSeconds * 100) % 100).paddedLeft ('0', 2) << "]" << lines[k] << "\n";
+    ASSERT_TRUE (song.withFileExtension ("lrc").replaceWithText (lrc));
+
+    auto program = session.start ({ { "ZELVO_START_PAGE", "lyrics" } }, { song.getFullPathName().toStdString() });
+    const auto window = session.waitForWindow();
+    ASSERT_NE (window, 0u);
+    const auto bounds = session.x().bounds (window);
+    // The lines' viewport: below the navigation bar and the header, above the player bar.
+    const juce::Rectangle<int> view (bounds.getX(), bounds.getY() + navBarHeight + 76, bounds.getWidth(),
+                                     bounds.getHeight() - navBarHeight - 76 - 118);
+
+    /** The width of the accent-coloured text in the view, 0 for none. */
+    auto highlightedWidth = [&] (const juce::Image& screen) {
+        int left = view.getRight(), right = view.getX();
+        for (int y = view.getY(); y < view.getBottom(); y += 2)
+            for (int x = view.getX(); x < view.getRight() - 12; ++x)
+                if (test::near (screen.getPixelAt (x, y), palette().accent, 40))
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        return right > left ? right - left + 1 : 0;
+    };
+    /** The line whose text, drawn as the page draws the current line, is that wide. */
+    auto lineOfWidth = [&] (int width) {
+        const auto font = theme().font (26.0f, FontWeight::SemiBold);
+        int best = -1;
+        float bestDistance = 1.0e9f;
+        for (int k = 0; k < lines.size(); ++k)
+        {
+            const auto distance = std::abs (font.getStringWidthFloat (lines[k]) - (float) width);
+            if (distance < bestDistance)
+                bestDistance = distance, best = k;
+        }
+        return best;
+    };
+
+    struct Shot
+    {
+        juce::int64 before, after;
+        int line;
+    };
+    std::vector<Shot> shots;
+    ASSERT_TRUE (session.audio().waitUntilPlayed (0.5, rate, "default", 30000));
+    for (int i = 0; i < 10; ++i)
+    {
+        const auto before = session.audio().framesCaptured();
+        const auto screen = session.screenshot (i == 4 ? "dark-lyrics-sung-line" : "");
+        const auto after = session.audio().framesCaptured();
+        shots.push_back ({ before, after, lineOfWidth (highlightedWidth (screen)) });
+        session.audio().waitUntilPlayed (0.8, rate, "default", 30000);
+    }
+    ASSERT_TRUE (session.quit (*program));
+
+    // A shot counts when the same line was due from a little before it began
+    // until a little after it ended (the screen trails the playhead slightly).
+    const auto played = session.audio().captured();
+    const int span = (int) (0.15 * rate);
+    auto toneAt = [&] (juce::int64 end) {
+        int best = -1;
+        double bestLevel = 0.0;
+        if (end - span < 0 || end > played.getNumSamples())
+            return -1;
+        for (int k = 0; k < lines.size(); ++k)
+        {
+            const auto level = amplitude (played, (int) (end - span), span, tones[k]);
+            if (level > bestLevel)
+                bestLevel = level, best = k;
+        }
+        return bestLevel > 0.05 ? best : -1;
+    };
+    int counted = 0;
+    for (const auto& shot : shots)
+    {
+        const auto due = toneAt (shot.before - (juce::int64) (0.1 * rate));
+        if (due < 0 || due != toneAt (shot.after + (juce::int64) (0.4 * rate)))
+            continue;
+        ++counted;
+        EXPECT_EQ (shot.line, due) << "at frame " << shot.before;
+    }
+    EXPECT_GE (counted, 3);
+}
+
+TEST_F (PlayerPagesDesktop, EveryPageOfThisPartInBothThemes)
+{
+    test::StandInCoverServices covers;
+    covers.serveImage ("/red.jpg", imageBytes (juce::Colours::darkred));
+    covers.serveImage ("/green.jpg", imageBytes (juce::Colours::seagreen));
+    covers.serveImage ("/blue.jpg", imageBytes (juce::Colours::steelblue));
+
     const std::pair<const char*, const char*> songs[] = {
         { "Morning Tide", "Harbour Lights" }, { "Evening Glow", "Harbour Lights" }, { "Night Drive", "The Late Shift" }
     };
@@ -212,32 +332,55 @@ TEST_F (PlayerPagesDesktop, TheQueueEqualiserAndMiniPlayerInBothThemes)
         frequency *= 1.5;
         ids.add (juce::String (session.addSong (test::SongRow (file.getFullPathName()).withTitle (title).withArtist (artist)
                                                     .withAlbum ("Tides").withDuration (20.0))));
+        covers.addDeezerHit ({ artist, title, "Tides", 20.0, "/red.jpg" });
+        covers.addDeezerHit ({ "The Cover Band", title, "Covers, Volume 2", 230.0, "/green.jpg" });
+        covers.addITunesHit ({ "Studio Singers", title, "Songs of the Sea", 190.0, "/blue.jpg" });
+        covers.addITunesHit ({ "Karaoke Stars", title, "Sing Along Hits", 200.0, "/missing.jpg" });
     }
+    session.musicFolder().getChildFile ("Evening Glow.lrc")
+        .replaceWithText ("[00:00.00]Evening glow on the water\n[00:04.00]Lights come on along the shore\n"
+                          "[00:08.00]\n[00:10.00]We sail home before the night\n[00:14.00]Evening glow, evening glow\n");
     session.setSetting ("player.queue", ids.joinIntoString (","));
     session.setSetting ("player.queueIndex", "1");
-    session.setSetting ("player.shuffle", "0");
     session.setSetting ("eq.preset", "Rock");
     session.setSetting ("eq.gains", "2,3,0.5,-1,0.5,2,2,2.5,0.5,0");
+    const test::DesktopSession::Environment services { { "ZELVO_DEEZER_URL", covers.deezer.address() },
+                                                       { "ZELVO_ITUNES_URL", covers.iTunes.address() } };
 
     for (const bool dark : { true, false })
     {
         session.setSetting ("ui.theme", dark ? "dark" : "light");
         theme().setDark (dark);
-        for (const char* page : { "queue", "equaliser", "mini" })
+        for (const juce::String page : { "queue", "equaliser", "lyrics", "mini", "cover" })
         {
             SCOPED_TRACE (page);
-            auto program = session.start ({ { "ZELVO_START_PAGE", page } });
-            const bool mini = juce::String (page) == "mini";
-            const auto window = mini ? waitForWindowOfWidth (380) : session.waitForWindow();
+            auto extra = services;
+            extra.push_back ({ "ZELVO_START_PAGE", page.toStdString() });
+            auto program = session.start (extra);
+            const bool mini = page == "mini";
+            auto window = mini ? waitForWindowOfWidth (380) : session.waitForWindow();
             ASSERT_NE (window, 0u);
-            // Drawn: the window's bottom right corner in the page's background.
-            const auto bounds = session.x().bounds (window);
+
+            // Drawn: the page's background where nothing else is, or, for
+            // the cover picker, the best match's thumbnail in its first tile.
+            auto spot = session.x().bounds (window).getBottomRight() + juce::Point<int> (mini ? -4 : -40, mini ? -4 : -300);
+            auto colour = palette().background;
+            if (page == "cover")
+            {
+                Window dialog = 0;
+                ASSERT_TRUE (session.waitFor ([&] {
+                    const auto found = session.x().windowsNamed ("Find a cover");
+                    dialog = found.empty() ? 0 : found.front();
+                    return dialog != 0;
+                }, 30000));
+                spot = session.x().bounds (dialog).getPosition() + juce::Point<int> (24 + 75, 96 + 75);
+                colour = juce::Colours::darkred;
+            }
             EXPECT_TRUE (session.waitFor ([&] {
                 const auto screen = session.screenshot();
-                return screen.isValid() && test::near (screen.getPixelAt (bounds.getRight() - 4, bounds.getY() + (mini ? 4 : navBarHeight + 300)),
-                                                       palette().background, 4);
+                return screen.isValid() && test::near (screen.getPixelAt (spot.x, spot.y), colour, 24);
             }, 30000));
-            session.screenshot (juce::String (dark ? "dark-" : "light-") + page + "-with-songs");
+            session.screenshot ((dark ? "dark-" : "light-") + page + "-with-songs");
             EXPECT_TRUE (session.quit (*program));
         }
     }
