@@ -97,8 +97,8 @@ public:
 
     XWindows& x() { return windows; }
 
-    /** What the program played into the default ALSA device. */
-    const AlsaCapture& audio() const noexcept { return capture; }
+    /** What the program's audio device played. */
+    const AlsaCapture& audio() const { return capture; }
 
     /** The screen's display name (":N"). */
     juce::String display() const { return screen.display(); }
