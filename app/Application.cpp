@@ -6,6 +6,7 @@
 #include "app/SingleInstanceChannel.h"
 #include "library/LibraryBackups.h"
 #include "library/Log.h"
+#include "playback/MediaKeys.h"
 #include "playback/Player.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
@@ -106,6 +107,14 @@ void Application::openLibrary()
         // Posted: the choice comes from inside the window that is about to go.
         juce::MessageManager::callAsync ([this, choice] { recoverLibrary (choice); });
     };
+
+    // Media keys, desktop widgets and playerctl reach the player over the session bus.
+    mediaKeys = std::make_unique<MediaKeys> (*player);
+    mediaKeys->onRaise = [this] {
+        if (mainWindow != nullptr)
+            mainWindow->bringToFront();
+    };
+    mediaKeys->onQuit = [this] { systemRequestedQuit(); };
 }
 
 void Application::recoverLibrary (LibraryRecovery::Choice choice)
@@ -117,6 +126,7 @@ void Application::recoverLibrary (LibraryRecovery::Choice choice)
     // connection, thread and statement on the library belongs to the player,
     // and the window refers to the player. Taking both down and building them
     // again, as at start and exit, is the one way that leaves nothing behind.
+    destroy (mediaKeys);
     destroy (mainWindow);
     destroy (player);
 
@@ -145,7 +155,8 @@ void Application::destroyMembers()
 {
     destroy (instanceChannel);
     destroy (quitSignals);
-    // The window goes first: it shows the player's state.
+    // What shows the player's state goes first.
+    destroy (mediaKeys);
     destroy (mainWindow);
     destroy (player);
     destroy (tooltipWindow);

@@ -9,6 +9,7 @@
 namespace zelvo
 {
 class MainWindow;
+class MediaKeys;
 class Player;
 class QuitSignalHandler;
 class SingleInstanceChannel;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<Player> player;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MediaKeys> mediaKeys;
     std::unique_ptr<QuitSignalHandler> quitSignals;
     std::unique_ptr<SingleInstanceChannel> instanceChannel;
 };

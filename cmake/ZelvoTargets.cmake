@@ -55,3 +55,11 @@ target_link_libraries(zelvo PRIVATE zelvo_ui)
 set_target_properties(zelvo PROPERTIES
   OUTPUT_NAME zelvo
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+
+# cmake --install: the program, its desktop entry (so that desktops list it,
+# open music files with it and show its icon beside its media controls) and
+# the icon at the sizes icon themes look for.
+include(GNUInstallDirs)
+install(TARGETS zelvo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/zelvo.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")

@@ -35,7 +35,7 @@ ShortcutAction ctrlShortcut (const juce::KeyPress& key)
         case 'e': return ShortcutAction::showEqualiser;
         case 'f': return ShortcutAction::showSearch;
         case 'l': return ShortcutAction::showLyrics;
-        case 'q': return ShortcutAction::showQueue;
+        case 'q': return ShortcutAction::quit;
         case 'm': return ShortcutAction::toggleMute;
         case 'n': return ShortcutAction::toggleMiniPlayer;
         case 's': return ShortcutAction::toggleShuffle;

@@ -16,7 +16,7 @@ enum class ShortcutAction
     showEqualiser,
     showSearch,
     showLyrics,
-    showQueue,
+    quit,
     toggleMute,
     toggleMiniPlayer,
     toggleShuffle,

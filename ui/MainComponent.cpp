@@ -200,7 +200,10 @@ void MainComponent::perform (ShortcutAction action)
         case ShortcutAction::showEqualiser: navigate (PageId::equaliser); break;
         case ShortcutAction::showSearch: navigate (PageId::search); break;
         case ShortcutAction::showLyrics: navigate (PageId::lyrics); break;
-        case ShortcutAction::showQueue: navigate (PageId::queue); break;
+        case ShortcutAction::quit:
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+            break;
         case ShortcutAction::toggleMute: player.setMuted (! player.isMuted()); break;
         case ShortcutAction::toggleMiniPlayer: toggleMiniPlayer(); break;
         case ShortcutAction::toggleShuffle: player.setShuffle (! player.isShuffled()); break;

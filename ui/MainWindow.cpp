@@ -1,5 +1,4 @@
 #include "ui/MainWindow.h"
-#include "ui/SystemTray.h"
 
 #include "playback/Player.h"
 #include "ui/LibraryProblemNotice.h"
@@ -112,10 +111,10 @@ void MainWindow::closeButtonPressed()
     {
         saveBounds();
 
-        // Hidden is only reachable again through the tray icon; on a desktop
-        // without a tray the window would be lost while music keeps playing,
-        // so it goes to the task bar instead.
-        if (systemTrayAvailable())
+        // Hidden is only reachable again through the tray icon; unless a
+        // tray really shows it, the window would be lost while music keeps
+        // playing, so it goes to the task bar instead.
+        if (tray->isDocked())
             setVisible (false);
         else
             setMinimised (true);

@@ -2,14 +2,23 @@
 
 #include "playback/Player.h"
 #include "ui/SystemTray.h"
+#include "ui/X11Connection.h"
 
 #include <BinaryData.h>
 
 namespace zelvo
 {
-MainWindow::TrayIcon::TrayIcon (MainWindow& mainWindow, Player& p)
-    : window (mainWindow), player (p)
+namespace
 {
+constexpr int trayIconSize = 22;
+} // namespace
+
+MainWindow::TrayIcon::TrayIcon (MainWindow& mainWindow, Player& p)
+    : window (mainWindow),
+      player (p),
+      icon (juce::ImageCache::getFromMemory (BinaryData::zelvoicon_png, BinaryData::zelvoicon_pngSize))
+{
+    setIconTooltip ("ZELVO");
     showIfTrayAvailable();
 }
 
@@ -21,16 +30,43 @@ MainWindow::TrayIcon::~TrayIcon()
 
 void MainWindow::TrayIcon::showIfTrayAvailable()
 {
-    if (shown || ! systemTrayAvailable())
-        return;
+    if (! docking.isRequested() && systemTrayAvailable())
+    {
+        // A window of its own, left unmapped: the tray maps it where it
+        // wants it. Trays size their icons; until one does, the usual size.
+        setSize (trayIconSize, trayIconSize);
+        if (! isOnDesktop())
+            addToDesktop (0);
+        docking.request (x11WindowOf (*this), trayIconSize);
+    }
+    followTray();
+}
 
-    // Trays size their icons; until one does, the icon has the usual size
-    // rather than none.
-    setSize (22, 22);
-    const auto icon = juce::ImageCache::getFromMemory (BinaryData::zelvoicon_png, BinaryData::zelvoicon_pngSize);
-    setIconImage (icon, icon);
-    setIconTooltip ("ZELVO");
-    shown = true;
+void MainWindow::TrayIcon::followTray()
+{
+    if (! docking.isRequested())
+    {
+        // The tray went away; the server would leave the icon floating.
+        if (isVisible())
+            setVisible (false);
+        return;
+    }
+
+    // Shown by the tray: visible to the framework too, so that it is
+    // painted and takes clicks.
+    if (docking.isShown() && ! isVisible())
+        setVisible (true);
+    docking.keepInPlace();
+}
+
+bool MainWindow::TrayIcon::isDocked() const
+{
+    return docking.isShown();
+}
+
+void MainWindow::TrayIcon::paint (juce::Graphics& g)
+{
+    g.drawImage (icon, getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
 }
 
 juce::PopupMenu MainWindow::TrayIcon::buildMenu()

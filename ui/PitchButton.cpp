@@ -50,8 +50,7 @@ void PitchButton::showPanel()
 {
     auto panel = std::make_unique<PitchPanel> (player);
     panel->setSize (96, 250);
-    auto* top = getTopLevelComponent();
-    const auto area = top != nullptr ? top->getLocalArea (this, getLocalBounds()) : getScreenBounds();
-    callOut = &juce::CallOutBox::launchAsynchronously (std::move (panel), area, top);
+    // A window of its own, so that it may reach beyond the main window.
+    callOut = &juce::CallOutBox::launchAsynchronously (std::move (panel), getScreenBounds(), nullptr);
 }
 } // namespace zelvo

@@ -16,6 +16,8 @@ void drawSongCover (juce::Graphics& g, const juce::Image& cover, juce::Rectangle
         juce::Path clip;
         clip.addRoundedRectangle (area, 8.0f);
         g.reduceClipRegion (clip);
+        // Opaque, whatever colour was set before.
+        g.setOpacity (1.0f);
         g.drawImage (cover, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
         return;
     }

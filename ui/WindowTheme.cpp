@@ -1,6 +1,7 @@
 #include "ui/WindowTheme.h"
 
 #include "ui/Theme.h"
+#include "ui/WindowIcon.h"
 #include "ui/X11Connection.h"
 
 #include <X11/Xlib.h>
@@ -20,6 +21,10 @@ void applyWindowTheme (juce::Component& component)
     XChangeProperty (display, window, XInternAtom (display, "_GTK_THEME_VARIANT", False),
                      XInternAtom (display, "UTF8_STRING", False), 8, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (variant), (int) std::strlen (variant));
+
+    // Every top-level window comes here once it is on screen: the place to
+    // give it the program's icon too, for task bars and title bars.
+    applyWindowIcon (component);
     // Round trip, so that the window manager (and anyone else) sees it now.
     XSync (display, False);
 }

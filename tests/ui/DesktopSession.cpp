@@ -170,6 +170,21 @@ bool DesktopSession::quit (Subprocess& program)
     return false;
 }
 
+bool DesktopSession::closeUntil (XWindows::Window window, const std::function<bool()>& done)
+{
+    auto lastAsked = juce::Time::getMillisecondCounter() - 10000;
+    return waitFor ([&] {
+        if (done())
+            return true;
+        if (juce::Time::getMillisecondCounter() - lastAsked > 3000)
+        {
+            windows.requestClose (window);
+            lastAsked = juce::Time::getMillisecondCounter();
+        }
+        return false;
+    }, 30000);
+}
+
 XWindows::Window DesktopSession::waitForWindow (int timeoutMs)
 {
     waitFor ([this] { return zelvoWindows().size() == 1; }, timeoutMs);

@@ -84,6 +84,11 @@ public:
         the program's output) unless it exited with 0. */
     bool quit (Subprocess& program);
 
+    /** Asks the window to close until `done` holds. A request that arrives
+        while a loaded machine is still setting the window up can go unseen;
+        asking again is what a user would do. */
+    bool closeUntil (XWindows::Window window, const std::function<bool()>& done);
+
     /** Waits for exactly one mapped ZELVO window and returns it (0 when none came). */
     XWindows::Window waitForWindow (int timeoutMs = 20000);
 
@@ -97,7 +102,7 @@ public:
 
     XWindows& x() { return windows; }
 
-    /** What the program's audio device played. */
+    /** What the program's default audio device has played. */
     const AlsaCapture& audio() const { return capture; }
 
     /** The screen's display name (":N"). */

@@ -121,23 +121,7 @@ protected:
         EXPECT_EQ (found, "") << artefact;
     }
 
-    /** Asks the window to close until `done` holds. A request that arrives
-        while a loaded machine is still setting the window up can go unseen;
-        asking again is what a user would do. */
-    bool closeUntil (Window window, const std::function<bool()>& done)
-    {
-        auto lastAsked = juce::Time::getMillisecondCounter() - 10000;
-        return session.waitFor ([&] {
-            if (done())
-                return true;
-            if (juce::Time::getMillisecondCounter() - lastAsked > 3000)
-            {
-                session.x().requestClose (window);
-                lastAsked = juce::Time::getMillisecondCounter();
-            }
-            return false;
-        }, 30000);
-    }
+    bool closeUntil (Window window, const std::function<bool()>& done) { return session.closeUntil (window, done); }
 
     std::optional<juce::String> titleBarVariant (Window window)
     {
@@ -256,6 +240,7 @@ TEST_F (Desktop, ClosingHidesTheWindowAndASecondStartBringsItBack)
     auto program = session.start();
     const auto window = session.waitForWindow();
     ASSERT_NE (window, 0u);
+    ASSERT_TRUE (tray.waitForIcon (20000).has_value());
 
     EXPECT_TRUE (closeUntil (window, [&] { return ! session.x().isMapped (window); }));
     // Still running, in the tray.

@@ -99,7 +99,7 @@ TEST_F (MainComponentTest, CtrlKeysReachThePlayerAndThePages)
     EXPECT_EQ (miniPlayerSwitches, 1);
 
     const std::pair<int, PageId> pages[] = {
-        { 'e', PageId::equaliser }, { 'f', PageId::search }, { 'l', PageId::lyrics }, { 'q', PageId::queue },
+        { 'e', PageId::equaliser }, { 'f', PageId::search }, { 'l', PageId::lyrics },
     };
     for (const auto& [letter, page] : pages)
     {
@@ -110,8 +110,8 @@ TEST_F (MainComponentTest, CtrlKeysReachThePlayerAndThePages)
 
     // Alt+Left goes back through them.
     EXPECT_TRUE (press (*main, juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::altModifier, 0)));
-    EXPECT_EQ (main->currentPage(), PageId::lyrics);
-    EXPECT_FALSE (main->page (PageId::queue).isVisible());
+    EXPECT_EQ (main->currentPage(), PageId::search);
+    EXPECT_FALSE (main->page (PageId::lyrics).isVisible());
 }
 
 TEST_F (MainComponentTest, BackFromAnArtistReachedFromArtistsReturnsToArtists)

@@ -159,7 +159,7 @@ TEST (KeyboardShortcuts, FollowTheRules)
         { "Ctrl+F as a control character", ctrl ('f', 0x06), true, A::showSearch },
         { "Ctrl+F by key code alone", ctrl ('F'), false, A::showSearch },
         { "Ctrl+l", ctrl ('l', 0x0c), false, A::showLyrics },
-        { "Ctrl+q", ctrl ('q', 0x11), false, A::showQueue },
+        { "Ctrl+q", ctrl ('q', 0x11), false, A::quit },
         { "Ctrl+m", ctrl ('m', 0x0d), false, A::toggleMute },
         { "Ctrl+n", ctrl ('n', 0x0e), false, A::toggleMiniPlayer },
         { "Ctrl+s", ctrl ('s', 0x13), true, A::toggleShuffle },

@@ -2,14 +2,16 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace zelvo::test
 {
-StandInTray::StandInTray (const juce::String& displayName)
-    : display (XOpenDisplay (displayName.toRawUTF8()))
+StandInTray::StandInTray (const juce::String& displayName, Behaviour how)
+    : display (XOpenDisplay (displayName.toRawUTF8())), behaviour (how)
 {
     if (display == nullptr)
         return;
@@ -59,14 +61,50 @@ std::optional<unsigned long> StandInTray::waitForIcon (int timeoutMs)
             // itself by its screen position inside it; shown where it is, the
             // icon stays in view.
             const auto icon = (::Window) event.xclient.data.l[2];
-            const auto area = iconArea();
-            XMoveResizeWindow (display, icon, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight());
-            XMapRaised (display, icon);
+            if (behaviour == Behaviour::embeds)
+            {
+                embed (icon);
+            }
+            else if (behaviour == Behaviour::shows)
+            {
+                const auto area = iconArea();
+                XMoveResizeWindow (display, icon, area.getX(), area.getY(), (unsigned) area.getWidth(), (unsigned) area.getHeight());
+                XMapRaised (display, icon);
+            }
             XSync (display, False);
             return icon;
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     return std::nullopt;
+}
+void StandInTray::embed (unsigned long icon)
+{
+    // Trays of this kind make the icon as wide as its size hints ask, at
+    // the moment they take it; an icon without hints gets 1 px.
+    unsigned width = 1, height = 1;
+    if (auto* hints = XAllocSizeHints())
+    {
+        long supplied = 0;
+        if (XGetWMNormalHints (display, (::Window) icon, hints, &supplied) != 0 && (hints->flags & PMinSize) != 0)
+        {
+            width = (unsigned) std::max (1, hints->min_width);
+            height = (unsigned) std::max (1, hints->min_height);
+        }
+        XFree (hints);
+    }
+
+    const auto area = iconArea();
+    if (socket == 0)
+    {
+        socket = XCreateSimpleWindow (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                                      (unsigned) area.getWidth(), (unsigned) area.getHeight(), 0, 0, 0x202020);
+        XMapRaised (display, socket);
+    }
+    // Kept alive (back on the root window) should this tray end first.
+    XAddToSaveSet (display, (::Window) icon);
+    XReparentWindow (display, (::Window) icon, socket, 0, 0);
+    XResizeWindow (display, (::Window) icon, width, height);
+    XMapWindow (display, (::Window) icon);
 }
 } // namespace zelvo::test

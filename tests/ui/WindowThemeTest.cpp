@@ -24,9 +24,19 @@ TEST_F (WindowTheme, TheTitleBarVariantFollowsTheTheme)
     const auto handle = (test::XWindows::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
 
     EXPECT_FALSE (x.textProperty (handle, "_GTK_THEME_VARIANT").has_value());
+    EXPECT_TRUE (x.iconSizes (handle).empty());
 
     applyWindowTheme (window);
     EXPECT_EQ (x.textProperty (handle, "_GTK_THEME_VARIANT"), std::optional<juce::String> ("dark"));
+
+    // The program's icon comes with it, at the sizes task bars pick from.
+    const std::vector<std::pair<int, int>> sizes { { 16, 16 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 64, 64 }, { 128, 128 } };
+    EXPECT_EQ (x.iconSizes (handle), sizes);
+    const auto pixels = x.numbersProperty (handle, "_NET_WM_ICON");
+    int opaque = 0;
+    for (int i = 0; i < 32 * 32; ++i)
+        opaque += (pixels[2 + 16 * 16 + 2 + 24 * 24 + 2 + (size_t) i] >> 24) > 0x80 ? 1 : 0;
+    EXPECT_GT (opaque, 32 * 32 / 4) << "the 32 pixel icon is mostly empty";
 
     theme().setDark (false);
     applyWindowTheme (window);

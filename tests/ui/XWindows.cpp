@@ -101,6 +101,43 @@ std::optional<juce::String> XWindows::textProperty (Window window, const char* n
     return value;
 }
 
+std::vector<unsigned long> XWindows::numbersProperty (Window window, const char* name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+
+    if (XGetWindowProperty (display, window, atom (display, name), 0, 1L << 22, False, AnyPropertyType,
+                            &type, &format, &count, &remaining, &data) == Success
+        && data != nullptr && format == 32)
+    {
+        // Xlib hands format 32 data over as longs.
+        const auto* numbers = reinterpret_cast<const unsigned long*> (data);
+        values.assign (numbers, numbers + count);
+    }
+
+    if (data != nullptr)
+        XFree (data);
+    return values;
+}
+
+std::vector<std::pair<int, int>> XWindows::iconSizes (Window window)
+{
+    const auto values = numbersProperty (window, "_NET_WM_ICON");
+    std::vector<std::pair<int, int>> sizes;
+    for (size_t at = 0; at + 2 <= values.size();)
+    {
+        const auto width = values[at], height = values[at + 1];
+        if (width == 0 || height == 0 || at + 2 + width * height > values.size())
+            return {}; // damaged: not what a task bar could read
+        sizes.emplace_back ((int) width, (int) height);
+        at += 2 + width * height;
+    }
+    return sizes;
+}
+
 bool XWindows::isMapped (Window window)
 {
     XWindowAttributes attributes {};

@@ -39,6 +39,12 @@ public:
     /** A text property of the window ("_GTK_THEME_VARIANT"), if set. */
     std::optional<juce::String> textProperty (Window window, const char* name);
 
+    /** The values of a property of 32-bit numbers ("_NET_WM_ICON"); empty when not set. */
+    std::vector<unsigned long> numbersProperty (Window window, const char* name);
+
+    /** The sizes (width, height) of the pictures in the window's _NET_WM_ICON. */
+    std::vector<std::pair<int, int>> iconSizes (Window window);
+
     bool isMapped (Window window);
 
     /** Position on the screen and size. */
