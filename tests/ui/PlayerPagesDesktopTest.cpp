@@ -76,18 +76,25 @@ protected:
         return std::sqrt (a * a + b * b);
     }
 
-    /** Waits for the window of that width among ZELVO's windows. */
-    Window waitForWindowOfWidth (int width)
+    /** Waits for the window of that width among ZELVO's windows, in its
+        first place: centred on the screen. A window is mapped before it is
+        placed, and clicks aimed at it must wait for its place. */
+    Window waitForPlacedWindow (int width, int height)
     {
         Window found = 0;
+        const auto place = juce::Rectangle<int> (width, height).withCentre ({ test::DesktopSession::screenWidth / 2,
+                                                                              test::DesktopSession::screenHeight / 2 });
         session.waitFor ([&] {
             for (const auto window : session.zelvoWindows())
-                if (session.x().bounds (window).getWidth() == width)
+                if (session.x().bounds (window) == place)
                     found = window;
             return found != 0;
         }, 30000);
         return found;
     }
+
+    Window waitForMainWindow() { return waitForPlacedWindow (1360, 860); }
+    Window waitForWindowOfWidth (int width) { return waitForPlacedWindow (width, 170); }
 
     bool click (juce::Point<int> at)
     {
@@ -102,7 +109,7 @@ TEST_F (PlayerPagesDesktop, TheBassBoosterPresetChangesWhatIsHeardAsItsResponseS
     const double tones[] = { 32.0, 64.0, 1000.0 };
     const auto song = writeSong ("tones", { tones[0], tones[1], tones[2] }, 40.0);
     auto program = session.start ({ { "ZELVO_START_PAGE", "equaliser" } }, { song.getFullPathName().toStdString() });
-    const auto window = session.waitForWindow();
+    const auto window = waitForMainWindow();
     ASSERT_NE (window, 0u);
     ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
     session.screenshot ("dark-equaliser-flat");
@@ -182,19 +189,41 @@ TEST_F (PlayerPagesDesktop, TheMiniPlayerShowsTheSongAndItsButtonsWork)
     const auto playButton = bounds.getPosition() + juce::Point<int> (groupX + 44 + 22, 78 + 22);
     const auto nextButton = bounds.getPosition() + juce::Point<int> (groupX + 97 + 17, 83 + 17);
 
+    // The play button's face: the glyph tells playing from paused. The mouse
+    // rests on the button first, so that only the glyph can change it.
+    const juce::Rectangle<int> playFace (playButton.x - 22, playButton.y - 22, 44, 44);
+    auto face = [&] { return session.screenshot().getClippedImage (playFace).createCopy(); };
+    auto changedFrom = [] (const juce::Image& before, const juce::Image& now) {
+        int count = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                count += test::near (before.getPixelAt (x, y), now.getPixelAt (x, y), 24) ? 0 : 1;
+        return count > 40;
+    };
+    /** Clicks the play button and waits until its glyph changed: on a loaded
+        machine the program may take a while to get to the click. */
+    auto clickPlay = [&] {
+        ASSERT_TRUE (session.xdotool ({ "mousemove", std::to_string (playButton.x), std::to_string (playButton.y) }));
+        juce::Image before = face();
+        ASSERT_TRUE (session.waitFor ([&] { auto now = face(); const bool same = ! changedFrom (before, now); before = now; return same; }, 10000));
+        ASSERT_TRUE (session.xdotool ({ "click", "1" }));
+        EXPECT_TRUE (session.waitFor ([&] { return changedFrom (before, face()); }, 30000)) << "the play button did not change";
+    };
+
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.0, rate, "default", 30000));
     const auto silentUntil = (int) session.audio().framesCaptured();
-    ASSERT_TRUE (click (playButton));
-    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    clickPlay();
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.0, rate, "default", 30000));
     const auto firstUntil = (int) session.audio().framesCaptured();
 
     ASSERT_TRUE (click (nextButton));
     EXPECT_TRUE (session.waitFor ([&] { return differing (session.screenshot()) > 100; }, 30000)) << "the title did not change";
-    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.0, rate, "default", 30000));
     const auto secondUntil = (int) session.audio().framesCaptured();
     session.screenshot ("dark-mini-player-second-song");
 
-    ASSERT_TRUE (click (playButton));
-    ASSERT_TRUE (session.audio().waitUntilPlayed (1.5, rate, "default", 30000));
+    clickPlay();
+    ASSERT_TRUE (session.audio().waitUntilPlayed (1.0, rate, "default", 30000));
     const auto pausedUntil = (int) session.audio().framesCaptured();
     ASSERT_TRUE (session.quit (*program));
 
@@ -235,7 +264,7 @@ TEST_F (PlayerPagesDesktop, TheLyricsPageHighlightsTheLineBeingSung)
     ASSERT_TRUE (song.withFileExtension ("lrc").replaceWithText (lrc));
 
     auto program = session.start ({ { "ZELVO_START_PAGE", "lyrics" } }, { song.getFullPathName().toStdString() });
-    const auto window = session.waitForWindow();
+    const auto window = waitForMainWindow();
     ASSERT_NE (window, 0u);
     const auto bounds = session.x().bounds (window);
     // The lines' viewport: below the navigation bar and the header, above the player bar.
@@ -358,27 +387,31 @@ TEST_F (PlayerPagesDesktop, EveryPageOfThisPartInBothThemes)
             extra.push_back ({ "ZELVO_START_PAGE", page.toStdString() });
             auto program = session.start (extra);
             const bool mini = page == "mini";
-            auto window = mini ? waitForWindowOfWidth (380) : session.waitForWindow();
+            auto window = mini ? waitForWindowOfWidth (380) : waitForMainWindow();
             ASSERT_NE (window, 0u);
 
             // Drawn: the page's background where nothing else is, or, for
             // the cover picker, the best match's thumbnail in its first tile.
-            auto spot = session.x().bounds (window).getBottomRight() + juce::Point<int> (mini ? -4 : -40, mini ? -4 : -300);
-            auto colour = palette().background;
+            // The window may still be moving to its place, so it is asked each time.
+            Window dialog = 0;
             if (page == "cover")
             {
-                Window dialog = 0;
                 ASSERT_TRUE (session.waitFor ([&] {
                     const auto found = session.x().windowsNamed ("Find a cover");
                     dialog = found.empty() ? 0 : found.front();
                     return dialog != 0;
                 }, 30000));
-                spot = session.x().bounds (dialog).getPosition() + juce::Point<int> (24 + 75, 96 + 75);
-                colour = juce::Colours::darkred;
             }
+            auto spot = [&] {
+                if (dialog != 0)
+                    return session.x().bounds (dialog).getPosition() + juce::Point<int> (24 + 75, 96 + 75);
+                return session.x().bounds (window).getBottomRight() + juce::Point<int> (mini ? -4 : -40, mini ? -4 : -300);
+            };
+            const auto colour = dialog != 0 ? juce::Colours::darkred : palette().background;
             EXPECT_TRUE (session.waitFor ([&] {
                 const auto screen = session.screenshot();
-                return screen.isValid() && test::near (screen.getPixelAt (spot.x, spot.y), colour, 24);
+                const auto at = spot();
+                return screen.isValid() && test::near (screen.getPixelAt (at.x, at.y), colour, 24);
             }, 30000));
             session.screenshot ((dark ? "dark-" : "light-") + page + "-with-songs");
             EXPECT_TRUE (session.quit (*program));
