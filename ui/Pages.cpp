@@ -26,7 +26,13 @@ std::unique_ptr<Page> createPage (PageId page, Player& player, Navigator& naviga
         case PageId::queue: return std::make_unique<QueuePage> (player, navigator);
         case PageId::lyrics: return std::make_unique<LyricsPage> (player, navigator);
         case PageId::equaliser: return std::make_unique<EqualiserPage> (player, navigator);
-        default: break;
+        case PageId::search:
+        case PageId::playlists:
+        case PageId::settings:
+        case PageId::playlist:
+        case PageId::songInfo:
+        case PageId::importCd:
+            break;
     }
 
     // The other pages show their heading until their own content is built.
