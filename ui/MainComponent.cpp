@@ -2,6 +2,7 @@
 
 #include "metadata/Tags.h"
 #include "playback/Player.h"
+#include "ui/CoverPicker.h"
 #include "ui/Pages.h"
 #include "ui/Theme.h"
 #include "ui/TitlePage.h"
@@ -46,6 +47,8 @@ MainComponent::MainComponent (Player& p)
 
 MainComponent::~MainComponent()
 {
+    if (coverPickerWindow != nullptr)
+        delete coverPickerWindow.getComponent();
     backButton.release();
     Theme::get().changes().removeChangeListener (this);
     player.removeChangeListener (this);
@@ -81,6 +84,14 @@ void MainComponent::toggleMiniPlayer()
 {
     if (miniPlayerToggle != nullptr)
         miniPlayerToggle();
+}
+
+void MainComponent::findCover (juce::int64 songId)
+{
+    if (coverPickerWindow != nullptr)
+        delete coverPickerWindow.getComponent();
+    if (player.library().songById (songId))
+        coverPickerWindow = CoverPicker::show (player, songId);
 }
 
 bool MainComponent::canShow (PageId page) const
@@ -132,6 +143,23 @@ void MainComponent::applyStartPage (const StartPage& start)
             break;
 
         case StartPage::Kind::coverPicker:
+            if (! songs.empty())
+            {
+                // The first song without a cover, else the first song.
+                auto id = songs.front().id;
+                for (const auto& song : songs)
+                    if (! song.hasArtwork)
+                    {
+                        id = song.id;
+                        break;
+                    }
+                juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), id] {
+                    if (safe != nullptr)
+                        safe->findCover (id);
+                });
+            }
+            break;
+
         case StartPage::Kind::none:
             break;
     }

@@ -38,6 +38,8 @@ public:
     void editTags (juce::int64 songId) override;
     void toggleMiniPlayer() override;
     bool canShow (PageId page) const override;
+    bool canFindCover() const override { return true; }
+    void findCover (juce::int64 songId) override;
 
     /** Installed by the main window: switches between it and the mini player. */
     std::function<void()> miniPlayerToggle;
@@ -69,6 +71,8 @@ private:
     NavigationHistory visited;
     PageId current = PageId::home;
     MouseBackButton backButton;
+    // The open cover picker's window: it lives on its own, but not beyond the player.
+    juce::Component::SafePointer<juce::Component> coverPickerWindow;
 
     JUCE_DECLARE_NON_COPYABLE (MainComponent)
 };

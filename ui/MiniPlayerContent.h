@@ -1,28 +1,55 @@
 #pragma once
 
+#include "library/Song.h"
+#include "ui/IconButton.h"
 #include "ui/MiniPlayer.h"
-#include "ui/PillButton.h"
+#include "ui/WaveformSeekBar.h"
+
+#include <optional>
 
 namespace zelvo
 {
-/** What the mini player window shows: the current song's title and artist,
-    and the way back to the full window. */
+/** What the mini player window shows: the current song's cover, title and
+    artist, previous / play / next, the waveform seek bar, "Keep on top" and
+    the way back to the full window. */
 class MiniPlayer::Content : public juce::Component,
-                            private juce::ChangeListener
+                            private juce::ChangeListener,
+                            private juce::Timer
 {
 public:
     Content (Player& player, std::function<void()> onBack);
     ~Content() override;
 
+    /** Reads the song, its cover, the play state and "mini.alwaysOnTop" again. */
+    void refresh();
+
+    /** Flips "mini.alwaysOnTop" and has the window follow it. */
+    void toggleKeepOnTop();
+
+    IconButton& previousButton() noexcept { return previous; }
+    IconButton& playButton() noexcept { return play; }
+    IconButton& nextButton() noexcept { return next; }
+    IconButton& backButton() noexcept { return back; }
+    IconButton& keepOnTopButton() noexcept { return keepOnTop; }
+    WaveformSeekBar& seekBar() noexcept { return seek; }
+
+    juce::Rectangle<int> coverArea() const noexcept { return cover; }
+    juce::Rectangle<int> titleArea() const noexcept { return titleLine; }
+    juce::Rectangle<int> artistArea() const noexcept { return artistLine; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
 
     Player& player;
-    PillButton backButton;
-    juce::Rectangle<int> titleArea, artistArea;
+    IconButton previous, play, next, back, keepOnTop;
+    WaveformSeekBar seek;
+    juce::Rectangle<int> cover, titleLine, artistLine;
+    std::optional<Song> song;
+    juce::Image artwork;
 
     JUCE_DECLARE_NON_COPYABLE (Content)
 };

@@ -4,8 +4,11 @@
 #include "ui/AlbumsPage.h"
 #include "ui/ArtistPage.h"
 #include "ui/ArtistsPage.h"
+#include "ui/EqualiserPage.h"
 #include "ui/HomePage.h"
 #include "ui/ImportCdPage.h"
+#include "ui/LyricsPage.h"
+#include "ui/QueuePage.h"
 #include "ui/SongsPage.h"
 #include "ui/TitlePage.h"
 
@@ -21,8 +24,16 @@ std::unique_ptr<Page> createPage (PageId page, Player& player, Navigator& naviga
         case PageId::albums: return std::make_unique<AlbumsPage> (player, navigator);
         case PageId::artist: return std::make_unique<ArtistPage> (player, navigator);
         case PageId::album: return std::make_unique<AlbumPage> (player, navigator);
+        case PageId::queue: return std::make_unique<QueuePage> (player, navigator);
+        case PageId::lyrics: return std::make_unique<LyricsPage> (player, navigator);
+        case PageId::equaliser: return std::make_unique<EqualiserPage> (player, navigator);
         case PageId::importCd: return std::make_unique<ImportCdPage> (player, navigator);
-        default: break;
+        case PageId::search:
+        case PageId::playlists:
+        case PageId::settings:
+        case PageId::playlist:
+        case PageId::songInfo:
+            break;
     }
 
     // The other pages show their heading until their own content is built.

@@ -3,6 +3,7 @@
 #include "app/SettingsKeys.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/SongCover.h"
 #include "ui/Theme.h"
 
 #include <tuple>
@@ -278,22 +279,7 @@ void PlayerBar::paint (juce::Graphics& g)
     g.setColour (palette.divider);
     g.fillRect (0, 0, getWidth(), 1);
 
-    const auto coverArea = areas.cover.toFloat();
-    if (cover.isValid())
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (coverArea, 8.0f);
-        g.reduceClipRegion (clip);
-        g.setOpacity (1.0f);
-        g.drawImage (cover, coverArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
-    }
-    else
-    {
-        g.setColour (palette.pressed);
-        g.fillRoundedRectangle (coverArea, 8.0f);
-        drawIcon (g, Icons::musicNote, coverArea.reduced (coverArea.getWidth() * 0.3f, coverArea.getHeight() * 0.3f), palette.textDim);
-    }
+    drawSongCover (g, cover, areas.cover.toFloat());
 
     g.setColour (palette.text);
     g.setFont (theme.font (17.0f, FontWeight::Medium));

@@ -87,7 +87,12 @@ protected:
             page.paintEntireComponent (g, false);
         });
 
-        const juce::Rectangle<int> title (32, 16, page.getWidth() - 64, 60);
+        // Only the title itself: pages with content put a subtitle and
+        // controls beside it.
+        const auto titleFont = theme().font (28.0f, FontWeight::Medium);
+        const bool named = (route.page == PageId::artist || route.page == PageId::album) && route.name.isNotEmpty();
+        const auto titleWidth = (int) std::ceil (titleFont.getStringWidthFloat (named ? route.name : pageTitle (route.page))) + 4;
+        const juce::Rectangle<int> title (32, 16, juce::jmin (titleWidth, page.getWidth() - 64), 60);
         int same = 0, inked = 0;
         for (int y = title.getY(); y < title.getBottom(); ++y)
             for (int x = title.getX(); x < title.getRight(); ++x)
@@ -387,8 +392,8 @@ TEST_F (Desktop, TheMiniPlayerTakesTheWindowsPlaceAndGivesItBack)
     EXPECT_EQ (titleBarVariant (mini), std::optional<juce::String> ("dark"));
     session.screenshot ("dark-mini-player");
 
-    // "Back to the full window".
-    const auto button = session.x().bounds (mini).getCentre().withY (session.x().bounds (mini).getBottom() - 30);
+    // "Back to the full window", at the top right.
+    const auto button = session.x().bounds (mini).getTopRight() + juce::Point<int> (-24, 23);
     ASSERT_TRUE (session.xdotool ({ "mousemove", std::to_string (button.x), std::to_string (button.y), "click", "1" }));
     EXPECT_TRUE (session.waitFor ([&] { return session.zelvoWindows() == std::vector<Window> { main }; }));
 
