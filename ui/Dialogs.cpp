@@ -50,4 +50,14 @@ void Dialogs::promptForText (const juce::String& title, const juce::String& mess
                              }),
                              true);
 }
+
+void Dialogs::tell (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  nullptr);
+}
 } // namespace zelvo

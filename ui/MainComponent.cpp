@@ -3,6 +3,7 @@
 #include "metadata/Tags.h"
 #include "playback/Player.h"
 #include "ui/Pages.h"
+#include "ui/TagEditor.h"
 #include "ui/Theme.h"
 #include "ui/TitlePage.h"
 
@@ -73,8 +74,14 @@ void MainComponent::back()
         navigate (*previous);
 }
 
-void MainComponent::editTags (juce::int64)
+void MainComponent::editTags (juce::int64 songId)
 {
+    TagEditor::open (player, { songId });
+}
+
+void MainComponent::editTagsOfSongs (const std::vector<juce::int64>& songIds)
+{
+    TagEditor::open (player, songIds);
 }
 
 void MainComponent::toggleMiniPlayer()

@@ -36,6 +36,8 @@ public:
     void navigate (const Route& route) override;
     void back() override;
     void editTags (juce::int64 songId) override;
+    void editTagsOfSongs (const std::vector<juce::int64>& songIds) override;
+    bool canEditTags() const override { return true; }
     void toggleMiniPlayer() override;
     bool canShow (PageId page) const override;
 

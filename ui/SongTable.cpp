@@ -23,12 +23,7 @@ juce::String songCount (int n)
 
 void tell (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle (title)
-                                      .withMessage (message)
-                                      .withButton ("OK"),
-                                  nullptr);
+    Dialogs::tell (title, message);
 }
 } // namespace
 
@@ -611,8 +606,9 @@ juce::PopupMenu SongTable::menuFor (int row)
     const auto albumArtist = song.albumArtist.isNotEmpty() ? song.albumArtist : song.artist;
     menu.addItem ("Go to album", one && song.album.isNotEmpty() && navigator.canShow (PageId::album), false,
                   whileAlive ([album = song.album, albumArtist] (SongTable& t) { t.navigator.navigate ({ PageId::album, album, albumArtist }); }));
-    menu.addItem ("Edit song tags", one && navigator.canEditTags(), false,
-                  whileAlive ([id = song.id] (SongTable& t) { t.navigator.editTags (id); }));
+    menu.addItem (one ? juce::String ("Edit song tags") : "Edit tags of " + juce::String (n) + " songs...",
+                  n >= 1 && navigator.canEditTags(), false,
+                  whileAlive ([ids] (SongTable& t) { t.navigator.editTagsOfSongs (ids); }));
     menu.addItem ("Find cover online...", one && navigator.canFindCover(), false,
                   whileAlive ([id = song.id] (SongTable& t) { t.navigator.findCover (id); }));
     menu.addItem (one ? juce::String ("Set cover image...") : "Set cover image for " + juce::String (n) + " songs...",

@@ -72,7 +72,17 @@ protected:
             check (items[i].label.toRawUTF8(), pixel (bounds.getX() + 5, bounds.getCentreY()), expected);
         }
 
-        // The page's heading, drawn here by the same page class.
+        // The song information page has no heading: its cover (still the
+        // placeholder, since these songs' files are not there) leads it.
+        if (route.page == PageId::songInfo)
+        {
+            check ("song information cover", pixel (48 + 6, 56 + 24 + 130), colours.pressed);
+            return found;
+        }
+
+        // The page's heading, drawn here by the same page class. Pages with
+        // content of their own put controls and counts beside the heading,
+        // so only the heading's own width is compared.
         TitlePage page (route.page);
         page.setSize (window.getWidth(), window.getHeight() - 56);
         page.show (route);
@@ -81,7 +91,8 @@ protected:
             page.paintEntireComponent (g, false);
         });
 
-        const juce::Rectangle<int> title (32, 16, page.getWidth() - 64, 60);
+        const auto headingWidth = (int) std::ceil (theme().font (28.0f, FontWeight::Medium).getStringWidthFloat (page.getTitle())) + 4;
+        const juce::Rectangle<int> title (32, 16, juce::jmin (page.getWidth() - 64, headingWidth), 60);
         int same = 0, inked = 0;
         for (int y = title.getY(); y < title.getBottom(); ++y)
             for (int x = title.getX(); x < title.getRight(); ++x)
