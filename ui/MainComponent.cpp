@@ -167,6 +167,16 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
+void MainComponent::focusGained (FocusChangeType cause)
+{
+    // The window was activated (not clicked): the page's own control, such
+    // as the search field, takes the keys.
+    if (cause == focusChangedByMouseClick)
+        return;
+    if (auto* target = pages[(size_t) current]->keyboardFocusTarget(); target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
+}
+
 void MainComponent::perform (ShortcutAction action)
 {
     switch (action)

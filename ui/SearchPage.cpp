@@ -45,6 +45,9 @@ void SearchPage::show (const Route& route)
         searchField.setText (route.name, juce::dontSendNotification);
     stopTimer();
     refresh();
+
+    // At start-up the page is shown before its window has the focus; the
+    // main component hands the field the keys once it has.
     if (isShowing())
         searchField.grabKeyboardFocus();
 }

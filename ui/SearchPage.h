@@ -30,6 +30,7 @@ public:
     void show (const Route& route) override;
     /** Runs the search for the field's text. */
     void refresh() override;
+    juce::Component* keyboardFocusTarget() override { return &searchField; }
 
     juce::TextEditor& field() noexcept { return searchField; }
     CardGrid& artistCards() noexcept { return artists; }

@@ -53,6 +53,9 @@ protected:
         tags.artist = artist;
         tags.album = title + " sessions";
         ASSERT_TRUE (writeTags (file, tags));
+        // Known to the library before the first scan, so that start pages
+        // about a song have one.
+        session.addSong (test::SongRow (file.getFullPathName()).withTitle (title).withArtist (artist).withAlbum (tags.album).withDuration (3.0));
     }
 
     std::unique_ptr<test::Subprocess> startOn (const char* page, bool dark = true)
@@ -112,7 +115,14 @@ protected:
         return false;
     }
 
-    bool key (const std::string& keys) { return session.xdotool ({ "key", "--delay", "60", keys }); }
+    /** Presses the keys one after the other ("ctrl+a BackSpace"). */
+    bool key (const std::string& keys)
+    {
+        std::vector<std::string> arguments { "key", "--delay", "60" };
+        for (const auto& k : juce::StringArray::fromTokens (keys, " ", ""))
+            arguments.push_back (k.toStdString());
+        return session.xdotool (arguments);
+    }
 
     juce::String playlistOrder()
     {
@@ -137,13 +147,14 @@ TEST_F (PagesDesktop, TypingNarrowsTheTableAndShowsArtistCards)
     const auto tableWithCards = headerHeight + 226;
 
     ASSERT_TRUE (type ("coltrane"));
-    ASSERT_TRUE (session.waitFor ([&] {
+    const auto shown = session.waitFor ([&] {
         const auto screen = session.screenshot();
         return ink (screen, row (tableWithCards, 0), true) > 50 && ink (screen, row (tableWithCards, 1), true) > 50
             && ink (screen, row (tableWithCards, 2), true) == 0
             && ink (screen, { 40, cardsTop + 8, CardGrid::cellWidth, 152 }, true) > 500;
-    }, 60000)) << "two rows and an artist card expected";
-    session.screenshot ("pages-dark-search");
+    }, 60000);
+    session.screenshot ("pages-dark-search-typed");
+    ASSERT_TRUE (shown) << "two rows and an artist card expected";
 
     ASSERT_TRUE (type (" notice"));
     ASSERT_TRUE (session.waitFor ([&] {
