@@ -49,6 +49,10 @@ void Dialogs::promptForText (const juce::String& title, const juce::String& mess
                                      take (text);
                              }),
                              true);
+
+    // The name can be typed at once.
+    if (auto* editor = window->getTextEditor ("text"); editor != nullptr && editor->isShowing())
+        editor->grabKeyboardFocus();
 }
 
 void Dialogs::tell (const juce::String& title, const juce::String& message)

@@ -47,6 +47,8 @@ MainComponent::MainComponent (Player& p)
 
 MainComponent::~MainComponent()
 {
+    // Pages that held the focus hand it here while they go.
+    closing = true;
     backButton.release();
     Theme::get().changes().removeChangeListener (this);
     player.removeChangeListener (this);
@@ -171,7 +173,7 @@ void MainComponent::focusGained (FocusChangeType cause)
 {
     // The window was activated (not clicked): the page's own control, such
     // as the search field, takes the keys.
-    if (cause == focusChangedByMouseClick)
+    if (cause == focusChangedByMouseClick || closing)
         return;
     if (auto* target = pages[(size_t) current]->keyboardFocusTarget(); target != nullptr && target->isShowing())
         target->grabKeyboardFocus();

@@ -72,6 +72,7 @@ private:
     NavigationHistory visited;
     PageId current = PageId::home;
     MouseBackButton backButton;
+    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE (MainComponent)
 };

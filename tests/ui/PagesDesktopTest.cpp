@@ -93,10 +93,12 @@ protected:
         return { 20 + 60, navBarHeight + top + index * SongTable::rowHeight + 8, 300, SongTable::rowHeight - 16 };
     }
 
+    /** Gives the window the focus (asking again while a loaded machine is
+        still setting it up) and types the text. */
     bool type (const std::string& text)
     {
-        return session.xdotool ({ "windowfocus", "--sync", std::to_string (window) })
-            && session.xdotool ({ "type", "--delay", "40", text });
+        const bool focused = session.waitFor ([&] { return session.xdotool ({ "windowfocus", "--sync", std::to_string (window) }); }, 20000);
+        return focused && session.xdotool ({ "type", "--delay", "40", text });
     }
 
     bool click (juce::Point<int> at, int button = 1)
@@ -178,11 +180,16 @@ TEST_F (PagesDesktop, APlaylistMadeFromTheTableMenuShowsAndReordersByDrag)
     ASSERT_TRUE (key ("ctrl+a"));
     ASSERT_TRUE (click ({ 400, navBarHeight + tableTop + 26 }, 3));
     ASSERT_TRUE (session.waitFor ([&] { return session.x().mappedWindows().size() > 1; }, 20000));
-    ASSERT_TRUE (key ("Down Down Down Down Down Right Down Return"));
+    session.screenshot ("pages-dark-song-menu");
+    // Up always lands on the last item, whatever the mouse highlighted; Down
+    // wraps round to Play, four more reach Add to playlist, whose submenu
+    // opens with New playlist... first.
+    ASSERT_TRUE (key ("Up Down Down Down Down Down Right Return"));
     ASSERT_TRUE (session.waitFor ([&] { return ! session.x().windowsNamed ("New playlist").empty(); }, 20000));
     const auto prompt = session.x().windowsNamed ("New playlist").front();
     ASSERT_TRUE (session.xdotool ({ "windowfocus", "--sync", std::to_string (prompt) }));
     ASSERT_TRUE (session.xdotool ({ "type", "--delay", "40", "Road" }));
+    session.screenshot ("pages-dark-new-playlist");
     ASSERT_TRUE (key ("Return"));
     ASSERT_TRUE (session.waitFor ([&] { return session.x().windowsNamed ("New playlist").empty(); }, 20000));
 
@@ -202,7 +209,8 @@ TEST_F (PagesDesktop, APlaylistMadeFromTheTableMenuShowsAndReordersByDrag)
     session.screenshot ("pages-dark-playlist");
     const auto origin = bounds().getPosition();
     const auto from = origin + juce::Point<int> (400, first.y);
-    const auto to = origin + juce::Point<int> (400, navBarHeight + headerHeight + 2 * SongTable::rowHeight - 6);
+    // A drop inserts before the row under the mouse; below the last row it goes last.
+    const auto to = origin + juce::Point<int> (400, navBarHeight + headerHeight + 2 * SongTable::rowHeight + 30);
     ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (from.x), std::to_string (from.y), "mousedown", "1" }));
     for (int step = 1; step <= 8; ++step)
         ASSERT_TRUE (session.xdotool ({ "mousemove", "--sync", std::to_string (from.x), std::to_string (from.y + (to.y - from.y) * step / 8) }));
@@ -263,7 +271,8 @@ TEST_F (PagesDesktop, EveryPageOfTheseInBothThemes)
                 ASSERT_TRUE (type ("blue"));
             }
             // Something beyond the navigation bar is drawn: the cover, the cards or a found song.
-            const juce::Rectangle<int> probe = juce::String (page) == "search" ? row (headerHeight + 226, 0)
+            // "blue" finds Blue Train and no artist, so no cards stand above the table.
+            const juce::Rectangle<int> probe = juce::String (page) == "search" ? row (headerHeight, 0)
                                                : juce::String (page) == "info" ? juce::Rectangle<int> (300, navBarHeight + 24, 600, 60)
                                                                                  : juce::Rectangle<int> (40, navBarHeight + headerHeight + 8, 152, 152);
             EXPECT_TRUE (session.waitFor ([&] { return ink (session.screenshot(), probe, dark) > 200; }, 60000));
