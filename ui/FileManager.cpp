@@ -19,13 +19,13 @@ namespace
 {
 constexpr auto replyTimeout = std::chrono::seconds (5);
 
-bool askFileManagerService (const juce::String& uri)
+bool askFileManagerService (const char* method, const juce::String& uri)
 {
     try
     {
         auto connection = sdbus::createSessionBusConnection();
         auto proxy = sdbus::createProxy (*connection, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1");
-        proxy->callMethod ("ShowItems")
+        proxy->callMethod (method)
             .onInterface ("org.freedesktop.FileManager1")
             .withArguments (std::vector<std::string> { uri.toStdString() }, std::string())
             .withTimeout (replyTimeout);
@@ -88,11 +88,29 @@ juce::String FileManager::fileUri (const juce::File& file)
 
 FileManager::Outcome FileManager::showItemNow (const juce::File& file)
 {
-    if (askFileManagerService (fileUri (file)))
+    if (askFileManagerService ("ShowItems", fileUri (file)))
         return Outcome::shownByService;
     if (openFolder (file.getParentDirectory()))
         return Outcome::folderOpened;
     return Outcome::failed;
+}
+
+FileManager::Outcome FileManager::showFolderNow (const juce::File& folder)
+{
+    if (askFileManagerService ("ShowFolders", fileUri (folder)))
+        return Outcome::shownByService;
+    if (openFolder (folder))
+        return Outcome::folderOpened;
+    return Outcome::failed;
+}
+
+void FileManager::showFolder (juce::ThreadPool& pool, const juce::File& folder, std::function<void (Outcome)> onDone)
+{
+    pool.addJob ([folder, done = std::move (onDone)] {
+        const auto outcome = showFolderNow (folder);
+        if (done != nullptr)
+            juce::MessageManager::callAsync ([outcome, done] { done (outcome); });
+    });
 }
 
 void FileManager::showItem (juce::ThreadPool& pool, const juce::File& file, std::function<void (Outcome)> onDone)

@@ -656,17 +656,15 @@ void SongTable::chooseCoverFor (const std::vector<juce::int64>& ids)
     if (ids.empty())
         return;
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose a cover image", juce::File(), "*.jpg;*.jpeg;*.png");
+    SystemFileChooser::Request request;
+    request.title = "Choose a cover image";
+    request.filterName = "Images";
+    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     const juce::Component::SafePointer<SongTable> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe, ids] (const juce::FileChooser& chooser) {
-                                  if (safe == nullptr)
-                                      return;
-                                  const auto chosen = chooser.getResult();
-                                  if (chosen.existsAsFile())
-                                      safe->setCoverFromFile (ids, chosen);
-                                  safe->fileChooser.reset();
-                              });
+    fileChooser.open (request, [safe, ids] (const juce::File& chosen) {
+        if (safe != nullptr && chosen.existsAsFile())
+            safe->setCoverFromFile (ids, chosen);
+    });
 }
 
 void SongTable::setCoverFromFile (const std::vector<juce::int64>& ids, const juce::File& file)
