@@ -1,6 +1,8 @@
 #include "playback/Player.h"
 
 #include "metadata/SongFileImport.h"
+#include "playback/CoverFinderLink.h"
+#include "playback/CurrentLyrics.h"
 #include "metadata/Tags.h"
 
 #include <set>
@@ -31,12 +33,14 @@ Player::Player (const Files& files)
       artwork (files.artworkFolder),
       libraryScanner (files.database),
       analysis (files.database),
+      coverService (files.database, files.artworkFolder),
       upkeep (files.database, files.backupsFolder)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
         status.showDeviceError (error);
     options.restore();
     wireCallbacks();
+    attachServices();
     restoreState();
     startServices();
     checkLibraryHealth();
@@ -57,7 +61,10 @@ Player::~Player()
     analysis.onAnalysed = nullptr;
     analysis.onWaveform = nullptr;
 
-    // The members stop their threads as they are destroyed, in reverse order.
+    // The services that follow playback go first; the members stop their
+    // threads as they are destroyed, in reverse order.
+    coverLink.reset();
+    currentLyrics.reset();
 }
 
 void Player::wireCallbacks()
@@ -74,6 +81,12 @@ void Player::wireCallbacks()
     playQueue.addChangeListener (this);
 }
 
+void Player::attachServices()
+{
+    currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
+    coverLink = std::make_unique<CoverFinderLink> (*this, coverService);
+}
+
 void Player::startServices()
 {
     analysis.setBackgroundEnabled (settingsStore.getBool (settingKeys::analysisBackground));
@@ -81,6 +94,7 @@ void Player::startServices()
     if (analysis.isBackgroundEnabled())
         analysis.notify();
 
+    coverLink->start();
     libraryScanner.requestScan();
     upkeep.start();
     startTimerHz (tickHz);
@@ -300,6 +314,16 @@ bool Player::isEqEnabled() const noexcept
 float Player::eqGain (int band) const noexcept
 {
     return audioEngine.equaliser().gain (band);
+}
+
+const Lyrics& Player::lyrics() const noexcept     { return currentLyrics->lyrics(); }
+bool Player::isSearchingLyrics() const noexcept   { return currentLyrics->isSearching(); }
+bool Player::isLyricsBusy() const noexcept        { return currentLyrics->isBusy(); }
+
+void Player::searchLyricsOnline()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    currentLyrics->searchOnline();
 }
 
 void Player::setStatusMessage (const juce::String& text)

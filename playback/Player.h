@@ -6,6 +6,8 @@
 #include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
+#include "online/CoverFinder.h"
+#include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayAccounting.h"
 #include "playback/PlaybackOptions.h"
@@ -16,12 +18,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace zelvo
 {
+class CoverFinderLink;
+class CurrentLyrics;
+
 /** The hub of the running program. Owns the library, the settings, the audio
     engine, the play queue, the artwork cache, the library scanner and the
     analysis queue; controls playback; decides when a play or a skip counts;
@@ -95,6 +101,8 @@ public:
     ArtworkCache& artworkCache() noexcept { return artwork; }
     LibraryScanner& scanner() noexcept { return libraryScanner; }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
+    LrcLib& lrcLib() noexcept { return lyricsService; }
+    CoverFinder& coverFinder() noexcept { return coverService; }
     /** Where the cover picker and the CD import page run their network jobs. */
     juce::ThreadPool& networkPool() noexcept { return network; }
     /** Where the player keeps its data. */
@@ -193,6 +201,16 @@ public:
     /** The current song's outline; empty until it has been made. */
     const Waveform& waveform() const noexcept { return currentWaveform; }
 
+    /** The current song's lyrics; empty when it has none (yet). */
+    const Lyrics& lyrics() const noexcept;
+    /** An online lookup of the current song's lyrics is on its way. */
+    bool isSearchingLyrics() const noexcept;
+    /** The last lookup could not reach the lyrics service. */
+    bool isLyricsBusy() const noexcept;
+    /** Looks the current song's lyrics up online now, whatever is stored and
+        whatever the setting says. */
+    void searchLyricsOnline();
+
     /** Listening time and state of the current song's play. */
     const PlayAccounting& playAccounting() const noexcept { return accounting; }
 
@@ -216,6 +234,7 @@ private:
     void optionsChanged();
     double songDuration (const Song& song) const;
     void checkLibraryHealth();
+    void attachServices();
 
     const Files dataFiles;
     Library songLibrary;
@@ -225,6 +244,8 @@ private:
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
+    LrcLib lyricsService;
+    CoverFinder coverService;
     LibraryUpkeep upkeep;
     juce::ThreadPool network { 3 };
 
@@ -238,6 +259,11 @@ private:
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
     std::optional<DatabaseProblem> libraryTrouble;
+
+    // Services that follow playback as listeners; made before the saved
+    // song is restored, so that they hear of it too.
+    std::unique_ptr<CurrentLyrics> currentLyrics;
+    std::unique_ptr<CoverFinderLink> coverLink;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };
