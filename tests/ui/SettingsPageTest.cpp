@@ -107,9 +107,14 @@ TEST_F (SettingsPageTest, EachToggleWritesItsKeyAndFollowsChangesMadeElsewhere)
         EXPECT_EQ (toggle.getToggleState(), before) << c.key.name << " did not follow a change made elsewhere";
     }
 
-    // The analysis thread hears its toggle too.
-    click (content().getAnalysisToggle());
-    EXPECT_EQ (player->analysisQueue().isBackgroundEnabled(), content().getAnalysisToggle().getToggleState());
+    // The background services hear their toggles too.
+    for (int i = 0; i < 2; ++i)
+    {
+        click (content().getAnalysisToggle());
+        EXPECT_EQ (player->analysisQueue().isBackgroundEnabled(), content().getAnalysisToggle().getToggleState());
+        click (content().getCoversToggle());
+        EXPECT_EQ (player->coverFinder().isEnabled(), content().getCoversToggle().getToggleState());
+    }
 }
 
 TEST_F (SettingsPageTest, KeylockGoesThroughThePlayerAndFollowsIt)
