@@ -3,6 +3,7 @@
 #include "metadata/SongFileImport.h"
 #include "playback/CoverFinderLink.h"
 #include "playback/CurrentLyrics.h"
+#include "playback/LastFmLink.h"
 #include "metadata/Tags.h"
 
 #include <set>
@@ -33,6 +34,7 @@ Player::Player (const Files& files)
       artwork (files.artworkFolder),
       libraryScanner (files.database),
       analysis (files.database),
+      lastFmService (files.database, settingsStore),
       coverService (files.database, files.artworkFolder),
       upkeep (files.database, files.backupsFolder)
 {
@@ -63,6 +65,7 @@ Player::~Player()
 
     // The services that follow playback go first; the members stop their
     // threads as they are destroyed, in reverse order.
+    lastFmLink.reset();
     coverLink.reset();
     currentLyrics.reset();
 }
@@ -85,6 +88,7 @@ void Player::attachServices()
 {
     currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
     coverLink = std::make_unique<CoverFinderLink> (*this, coverService);
+    lastFmLink = std::make_unique<LastFmLink> (*this, lastFmService);
 }
 
 void Player::startServices()

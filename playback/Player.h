@@ -7,6 +7,7 @@
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
 #include "online/CoverFinder.h"
+#include "online/LastFm.h"
 #include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayAccounting.h"
@@ -27,6 +28,7 @@ namespace zelvo
 {
 class CoverFinderLink;
 class CurrentLyrics;
+class LastFmLink;
 
 /** The hub of the running program. Owns the library, the settings, the audio
     engine, the play queue, the artwork cache, the library scanner and the
@@ -101,6 +103,7 @@ public:
     ArtworkCache& artworkCache() noexcept { return artwork; }
     LibraryScanner& scanner() noexcept { return libraryScanner; }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
+    LastFm& lastFm() noexcept { return lastFmService; }
     LrcLib& lrcLib() noexcept { return lyricsService; }
     CoverFinder& coverFinder() noexcept { return coverService; }
     /** Where the cover picker and the CD import page run their network jobs. */
@@ -244,6 +247,7 @@ private:
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
+    LastFm lastFmService;
     LrcLib lyricsService;
     CoverFinder coverService;
     LibraryUpkeep upkeep;
@@ -264,6 +268,7 @@ private:
     // song is restored, so that they hear of it too.
     std::unique_ptr<CurrentLyrics> currentLyrics;
     std::unique_ptr<CoverFinderLink> coverLink;
+    std::unique_ptr<LastFmLink> lastFmLink;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };

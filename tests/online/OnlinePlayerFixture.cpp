@@ -17,7 +17,9 @@ OnlinePlayerFixture::OnlinePlayerFixture()
     environment.set ("ZELVO_LRCLIB_URL", lrcLib.address())
         .set ("ZELVO_DEEZER_URL", covers.deezer.address())
         .set ("ZELVO_ITUNES_URL", covers.iTunes.address())
-        .set ("ZELVO_LASTFM_URL", lastFm.address());
+        .set ("ZELVO_LASTFM_URL", lastFm.server.address())
+        .unset ("DBUS_SESSION_BUS_ADDRESS")
+        .unset ("XDG_RUNTIME_DIR"); // no keyring: the Last.fm secrets last for the test
 }
 
 OnlinePlayerFixture::~OnlinePlayerFixture()

@@ -8,6 +8,7 @@
 #include "support/StandInHttpServer.h"
 #include "support/TempFolder.h"
 #include "online/StandInCoverServices.h"
+#include "online/StandInLastFm.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ protected:
     ScopedEnvironment environment;
     AlsaCapture capture;
     std::unique_ptr<Database> db;
-    StandInHttpServer lrcLib, lastFm;
+    StandInHttpServer lrcLib;
+    StandInLastFm lastFm;
     StandInCoverServices covers;
     std::unique_ptr<Player> player;
 };
