@@ -1,17 +1,13 @@
 #include "ui/FileManager.h"
 
 #include "library/Log.h"
+#include "ui/DesktopOpener.h"
 
 #include <juce_events/juce_events.h>
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstring>
-
-extern char** environ;
 
 namespace zelvo
 {
@@ -42,30 +38,9 @@ bool askFileManagerService (const char* method, const juce::String& uri)
     return false;
 }
 
-// Started without a shell, so no character of the path means anything to
-// anyone but xdg-open.
 bool openFolder (const juce::File& folder)
 {
-    const auto path = folder.getFullPathName().toStdString();
-    std::string program = "xdg-open";
-    char* argv[] = { program.data(), const_cast<char*> (path.c_str()), nullptr };
-
-    pid_t pid = 0;
-    if (const auto error = posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0)
-    {
-        Log::warning ("ui", "Could not start xdg-open to show a folder: " + juce::String (std::strerror (error)));
-        return false;
-    }
-
-    int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        return true;
-
-    Log::warning ("ui", "xdg-open could not open a folder (exit status " + juce::String (WIFEXITED (status) ? WEXITSTATUS (status) : -1) + ")");
-    return false;
+    return DesktopOpener::openNow (folder.getFullPathName());
 }
 } // namespace
 

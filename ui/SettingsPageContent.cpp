@@ -1,6 +1,7 @@
 #include "ui/SettingsPageContent.h"
 
 #include "playback/Player.h"
+#include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/FileManager.h"
 #include "ui/Theme.h"
@@ -19,6 +20,8 @@ constexpr int selectorFallbackHeight = 160;
 constexpr int aboutTextHeight = 80;
 
 const char* const libraryDescription = "ZELVO watches these folders for music. Scans run at start-up and when you press Rescan.";
+const char* const lastFmDescription = "Scrobbling needs your own API key and shared secret from Last.fm (free). "
+                                      "Your password is only sent to Last.fm once, to log in.";
 const char* const audioDescription = "Output device and buffer size. Smaller buffers respond faster; larger ones are safer on a busy machine.";
 
 juce::String counted (size_t n, const char* one, const char* many)
@@ -82,6 +85,8 @@ SettingsPage::Content::Content (Player& playerToUse)
                [this] (bool on) { setBooleanSetting (settingKeys::lyricsOnline, on); });
     addToggle (covers, "Find covers online (Deezer, iTunes) for every song in the library that has none, in the background",
                [this] (bool on) { setBooleanSetting (settingKeys::coversOnline, on); });
+    setUpLastFm();
+
     addToggle (hideOnClose, "Closing the window keeps ZELVO playing in the system tray",
                [this] (bool on) { setBooleanSetting (settingKeys::windowHideOnClose, on); });
     addToggle (miniOnTop, "Keep the mini player on top of other windows",
@@ -117,6 +122,102 @@ void SettingsPage::Content::addToggle (juce::ToggleButton& toggle, const juce::S
     addAndMakeVisible (toggle);
 }
 
+void SettingsPage::Content::setUpLastFm()
+{
+    const auto font = Theme::get().font (14.0f, FontWeight::Regular);
+    const std::pair<juce::TextEditor*, const char*> editors[] = {
+        { &apiKey, "API key" }, { &secret, "Shared secret" }, { &user, "Last.fm user name" }, { &password, "Password" }
+    };
+    for (const auto& [editor, hint] : editors)
+    {
+        editor->setFont (font);
+        editor->setIndents (12, 8);
+        editor->setTooltip (hint);
+        editor->setSelectAllWhenFocused (true);
+        addAndMakeVisible (*editor);
+    }
+
+    // The secret is never shown: a stored one stays in the keyring, and what
+    // is typed is masked like the password.
+    secret.setPasswordCharacter ((juce::juce_wchar) 0x2022);
+    password.setPasswordCharacter ((juce::juce_wchar) 0x2022);
+
+    apiKey.onReturnKey = [this] { commitApiKey(); };
+    apiKey.onFocusLost = [this] { commitApiKey(); };
+    secret.onReturnKey = [this] { commitSecret(); };
+    secret.onFocusLost = [this] { commitSecret(); };
+    password.onReturnKey = [this] { logInOrOut(); };
+
+    getKey.setTooltip ("Open Last.fm's page for a new API account in the browser");
+    getKey.onClick = [this] {
+        const auto flag = alive.share();
+        DesktopOpener::open (player.networkPool(), apiAccountAddress, [this, flag] (bool opened) {
+            if (flag->load() && ! opened)
+                player.setStatusMessage (juce::String ("Couldn't open the browser; the address is ") + apiAccountAddress);
+        });
+    };
+    addAndMakeVisible (getKey);
+
+    login.onClick = [this] { logInOrOut(); };
+    addAndMakeVisible (login);
+
+    addToggle (scrobble, "Scrobble songs", [this] (bool on) { setBooleanSetting (settingKeys::lastfmScrobble, on); });
+    addToggle (nowPlaying, "Show what's playing now on Last.fm",
+               [this] (bool on) { setBooleanSetting (settingKeys::lastfmNowPlaying, on); });
+}
+
+void SettingsPage::Content::commitApiKey()
+{
+    const auto text = apiKey.getText().trim();
+    if (text != settings.get (settingKeys::lastfmApiKey))
+        settings.set (settingKeys::lastfmApiKey, text);
+    refresh();
+}
+
+void SettingsPage::Content::commitSecret()
+{
+    // An empty field means "keep the stored secret": it is never shown, so
+    // leaving the field must not erase it.
+    const auto text = secret.getText().trim();
+    if (text.isNotEmpty())
+    {
+        player.lastFm().setSharedSecret (text);
+        secret.clear();
+    }
+    refresh();
+}
+
+void SettingsPage::Content::logInOrOut()
+{
+    auto& lastFm = player.lastFm();
+    if (lastFm.isLoggedIn())
+    {
+        lastFm.logout();
+        lastFmMessage = "Logged out";
+        refresh();
+        return;
+    }
+
+    settings.set (settingKeys::lastfmApiKey, apiKey.getText().trim());
+    if (const auto typed = secret.getText().trim(); typed.isNotEmpty())
+    {
+        lastFm.setSharedSecret (typed);
+        secret.clear();
+    }
+
+    lastFmMessage = "Logging in...";
+    repaint();
+
+    const auto flag = alive.share();
+    lastFm.login (user.getText().trim(), password.getText(), [this, flag] (bool, const juce::String& message) {
+        if (! flag->load())
+            return;
+        lastFmMessage = message;
+        password.clear();
+        refresh();
+    });
+}
+
 void SettingsPage::Content::setBooleanSetting (const SettingKey& key, bool on)
 {
     settings.set (key, on ? "1" : "0");
@@ -144,8 +245,24 @@ void SettingsPage::Content::refresh()
     analysis.setToggleState (settings.getBool (settingKeys::analysisBackground), juce::dontSendNotification);
     lyrics.setToggleState (settings.getBool (settingKeys::lyricsOnline), juce::dontSendNotification);
     covers.setToggleState (settings.getBool (settingKeys::coversOnline), juce::dontSendNotification);
+    scrobble.setToggleState (settings.getBool (settingKeys::lastfmScrobble), juce::dontSendNotification);
+    nowPlaying.setToggleState (settings.getBool (settingKeys::lastfmNowPlaying), juce::dontSendNotification);
     hideOnClose.setToggleState (settings.getBool (settingKeys::windowHideOnClose), juce::dontSendNotification);
     miniOnTop.setToggleState (settings.getBool (settingKeys::miniAlwaysOnTop), juce::dontSendNotification);
+
+    // What the user is typing stays as it is.
+    if (! apiKey.hasKeyboardFocus (true))
+        apiKey.setText (settings.get (settingKeys::lastfmApiKey), juce::dontSendNotification);
+    auto& lastFm = player.lastFm();
+    const bool loggedIn = lastFm.isLoggedIn();
+    const auto hintColour = Theme::get().palette().textDim;
+    apiKey.setTextToShowWhenEmpty ("API key", hintColour);
+    secret.setTextToShowWhenEmpty (lastFm.hasApiCredentials() ? "Shared secret (stored)" : "Shared secret", hintColour);
+    user.setTextToShowWhenEmpty ("Last.fm user name", hintColour);
+    password.setTextToShowWhenEmpty ("Password", hintColour);
+    login.setButtonText (loggedIn ? "Log out " + lastFm.userName() : juce::String ("Log in"));
+    user.setVisible (! loggedIn);
+    password.setVisible (! loggedIn);
 
     resized();
     repaint();
@@ -229,6 +346,25 @@ int SettingsPage::Content::layout (int width)
     covers.setBounds (columnX, lyrics.getY() + togglePitch, m, rowHeight);
 
     y = lyrics.getY() + 104;
+    addSection (y, m, "Last.fm", lastFmDescription);
+    const int half = m / 2 - 4;
+    apiKey.setBounds (columnX, y, half, rowHeight);
+    secret.setBounds (m / 2 + 44, y, half, rowHeight);
+    getKey.setBounds (columnX, y + 44, getKey.idealWidth(), 32);
+    y += 84;
+    if (user.isVisible())
+    {
+        user.setBounds (columnX, y, half, rowHeight);
+        password.setBounds (m / 2 + 44, y, half, rowHeight);
+        y += 44;
+    }
+    const auto loginFont = Theme::get().font (13.0f, FontWeight::Medium);
+    login.setBounds (columnX, y, juce::jmax ((int) std::ceil (loginFont.getStringWidthFloat (login.getButtonText())) + 40, 120), 34);
+    lastFmStatusY = y + 42;
+    scrobble.setBounds (columnX, y + 66, m, rowHeight);
+    nowPlaying.setBounds (columnX, y + 110, m, rowHeight);
+
+    y = login.getY() + 170;
     addSection (y, m, "Window", {});
     hideOnClose.setBounds (columnX, y, m, rowHeight);
     miniOnTop.setBounds (columnX, y + togglePitch, m, rowHeight);
@@ -274,6 +410,18 @@ juce::String SettingsPage::Content::analysisStatusText() const
             ++analysed;
     return "BPM and key: " + juce::String ((juce::int64) analysed) + " of " + juce::String ((juce::int64) songs.size())
            + " songs analysed";
+}
+
+juce::String SettingsPage::Content::lastFmStatusText() const
+{
+    auto& lastFm = player.lastFm();
+    juce::String text = lastFmMessage.isNotEmpty() ? lastFmMessage
+                        : lastFm.isLoggedIn()        ? "Logged in as " + lastFm.userName()
+                        : lastFm.hasApiCredentials() ? juce::String ("Not logged in")
+                                                     : juce::String ("No API key yet");
+    if (lastFm.secretsKeptForThisRunOnly())
+        text << "  \xc2\xb7  No keyring is available: the secret and the login last only until ZELVO quits";
+    return text;
 }
 
 juce::String SettingsPage::Content::aboutHeadline() const
@@ -340,6 +488,7 @@ void SettingsPage::Content::paint (juce::Graphics& g)
 
     paintStatusLine (g, libraryStatusY, libraryStatusText());
     paintStatusLine (g, analysisStatusY, analysisStatusText());
+    paintStatusLine (g, lastFmStatusY, lastFmStatusText());
 
     g.setColour (colours.text);
     g.setFont (theme.font (14.0f, FontWeight::Medium));

@@ -50,6 +50,14 @@ public:
     juce::ToggleButton& getCoversToggle() noexcept { return covers; }
     juce::ToggleButton& getHideOnCloseToggle() noexcept { return hideOnClose; }
     juce::ToggleButton& getMiniOnTopToggle() noexcept { return miniOnTop; }
+    juce::ToggleButton& getScrobbleToggle() noexcept { return scrobble; }
+    juce::ToggleButton& getNowPlayingToggle() noexcept { return nowPlaying; }
+    juce::TextEditor& getApiKeyEditor() noexcept { return apiKey; }
+    juce::TextEditor& getSecretEditor() noexcept { return secret; }
+    juce::TextEditor& getUserEditor() noexcept { return user; }
+    juce::TextEditor& getPasswordEditor() noexcept { return password; }
+    juce::TextButton& getLoginButton() noexcept { return login; }
+    PillButton& getApiKeyButton() noexcept { return getKey; }
     juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return *deviceSelector; }
     const juce::StringArray& getFolders() const noexcept { return folders; }
     IconButton* getRemoveButton (int row) const noexcept { return removeButtons[row]; }
@@ -71,8 +79,12 @@ public:
     /** The status lines' texts, as painted. */
     juce::String libraryStatusText() const;
     juce::String analysisStatusText() const;
+    juce::String lastFmStatusText() const;
     juce::String aboutHeadline() const;
     juce::String aboutText() const;
+
+    /** Where "Get an API key" leads: the service's page for a new API account. */
+    static constexpr const char* apiAccountAddress = "https://www.last.fm/api/account/create";
 
     static constexpr int columnX = 40;
     static constexpr int maxColumnWidth = 720;
@@ -93,6 +105,10 @@ private:
     void confirmRemoveFolder (const juce::String& path);
     void restoreRemovedSongs();
     void setBooleanSetting (const SettingKey& key, bool on);
+    void setUpLastFm();
+    void commitApiKey();
+    void commitSecret();
+    void logInOrOut();
 
     void paintStatusLine (juce::Graphics& g, int y, const juce::String& text) const;
 
@@ -108,10 +124,16 @@ private:
     juce::ToggleButton keylock, analysis, lyrics, covers, hideOnClose, miniOnTop;
     PillButton dataFolder { "Open data folder", Icons::folder };
 
+    juce::TextEditor apiKey, secret, user, password;
+    PillButton getKey { "Get an API key", Icons::openInNew };
+    juce::TextButton login;
+    juce::ToggleButton scrobble, nowPlaying;
+    juce::String lastFmMessage; // the last login's or logout's word, until the next
+
     juce::StringArray folders;
     std::vector<juce::Rectangle<int>> rows;
     std::vector<Section> sections;
-    int libraryStatusY = 0, analysisStatusY = 0, aboutY = 0;
+    int libraryStatusY = 0, analysisStatusY = 0, lastFmStatusY = 0, aboutY = 0;
     bool layingOut = false;
 
     SystemFileChooser chooser;

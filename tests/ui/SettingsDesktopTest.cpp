@@ -113,7 +113,7 @@ protected:
         text << "\n" << waitForText (window, "About", name + "-bottom", dark);
 
         for (const auto* title : { "Library folders", "Add folder", "Appearance", "Audio output", "Playback and analysis",
-                                   "Window", "About" })
+                                   "Last.fm", "Window", "About" })
             EXPECT_TRUE (text.contains (title)) << name << ": OCR found no \"" << title << "\" in\n" << text;
     }
 

@@ -2,6 +2,9 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "StandInPortal.h"
+#include "online/Keyring.h"
+#include "online/StandInLastFm.h"
+#include "support/KeyringDaemon.h"
 #include "support/PrivateSessionBus.h"
 #include "ui/FileManager.h"
 #include "ui/MainComponent.h"
@@ -196,7 +199,7 @@ TEST_F (SettingsPageTest, LayoutPutsTheButtonsUnderTheDescriptionAndKeepsTheColu
     juce::StringArray titles;
     for (const auto& section : c.getSections())
         titles.add (section.title);
-    EXPECT_EQ (titles.joinIntoString ("|"), "Library folders|Appearance|Audio output|Playback and analysis|Window|About");
+    EXPECT_EQ (titles.joinIntoString ("|"), "Library folders|Appearance|Audio output|Playback and analysis|Last.fm|Window|About");
 
     // Every control lies inside the content, none on top of another.
     std::vector<juce::Component*> visible;
@@ -416,6 +419,119 @@ TEST_F (SettingsPageTest, TheAboutBlockNamesVersionDataFolderFiguresAndFontLicen
     EXPECT_TRUE (text.contains ("Poppins (SIL Open Font License 1.1)")) << text;
     EXPECT_TRUE (text.contains ("Material Icons (Apache License 2.0)")) << text;
     EXPECT_EQ (content().analysisStatusText(), "BPM and key: 0 of 1 songs analysed");
+}
+/** The Last.fm part, against the stand-in service. */
+class SettingsLastFmTest : public SettingsPageTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsPageTest::SetUp();
+        environment.set ("ZELVO_LASTFM_URL", standIn.server.address());
+    }
+
+    void TearDown() override
+    {
+        if (player != nullptr)
+            player->lastFm().logout();
+        Keyring().remove (LastFmSecrets::secretName);
+        SettingsPageTest::TearDown();
+    }
+
+    static void commit (juce::TextEditor& editor, const juce::String& text)
+    {
+        editor.setText (text);
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        test::deliverPendingMessages();
+    }
+
+    /** Logs in with the password; waits for the status line to change from "Logging in...". */
+    juce::String logIn (const juce::String& password)
+    {
+        content().getUserEditor().setText ("listener");
+        content().getPasswordEditor().setText (password);
+        click (content().getLoginButton());
+        EXPECT_TRUE (content().lastFmStatusText().startsWith ("Logging in..."));
+        test::waitUntil ([&] { return ! content().lastFmStatusText().startsWith ("Logging in..."); }, 20000);
+        return content().lastFmStatusText();
+    }
+
+    test::StandInLastFm standIn;
+};
+
+TEST_F (SettingsLastFmTest, LoginAndLogoutKeepTheSecretsInTheKeyring)
+{
+    auto& keyring = test::KeyringDaemon::forThisProcess();
+    ASSERT_TRUE (keyring.isReady());
+    open();
+    EXPECT_EQ (content().lastFmStatusText(), "No API key yet");
+    EXPECT_EQ (content().getLoginButton().getButtonText(), "Log in");
+
+    commit (content().getApiKeyEditor(), juce::String ("  ") + test::StandInLastFm::apiKey + " ");
+    EXPECT_EQ (settings().get ("lastfm.apiKey"), test::StandInLastFm::apiKey);
+    EXPECT_EQ (content().lastFmStatusText(), "No API key yet");
+
+    commit (content().getSecretEditor(), test::StandInLastFm::secret);
+    EXPECT_EQ (content().getSecretEditor().getText(), "") << "the stored secret is never shown";
+    EXPECT_EQ (content().getSecretEditor().getTextToShowWhenEmpty(), "Shared secret (stored)");
+    EXPECT_EQ (keyring.lookUp ("lastfm.secret"), test::StandInLastFm::secret);
+    EXPECT_FALSE (settings().contains ("lastfm.secret"));
+    EXPECT_EQ (content().lastFmStatusText(), "Not logged in");
+
+    // Leaving the empty secret field keeps the stored secret.
+    commit (content().getSecretEditor(), "");
+    EXPECT_EQ (keyring.lookUp ("lastfm.secret"), test::StandInLastFm::secret);
+
+    EXPECT_EQ (logIn ("wrong"), "Authentication Failed - You do not have permissions to access the service");
+    EXPECT_EQ (content().getPasswordEditor().getText(), "");
+    EXPECT_EQ (settings().get ("lastfm.apiKey"), test::StandInLastFm::apiKey);
+    EXPECT_FALSE (player->lastFm().isLoggedIn());
+
+    EXPECT_EQ (logIn (test::StandInLastFm::password), "Logged in as listener");
+    EXPECT_EQ (content().getLoginButton().getButtonText(), "Log out listener");
+    EXPECT_FALSE (content().getUserEditor().isVisible());
+    EXPECT_FALSE (content().getPasswordEditor().isVisible());
+    EXPECT_EQ (keyring.lookUp ("lastfm.session"), test::StandInLastFm::sessionKey);
+    EXPECT_FALSE (settings().contains ("lastfm.session"));
+
+    click (content().getLoginButton());
+    EXPECT_EQ (content().lastFmStatusText(), "Logged out");
+    EXPECT_EQ (content().getLoginButton().getButtonText(), "Log in");
+    EXPECT_TRUE (content().getUserEditor().isVisible());
+    EXPECT_EQ (keyring.lookUp ("lastfm.session"), "");
+}
+
+TEST_F (SettingsLastFmTest, WithoutAKeyringTheLoginLastsForThisRunAndSaysSo)
+{
+    environment.unset ("DBUS_SESSION_BUS_ADDRESS").set ("XDG_RUNTIME_DIR", "");
+    start();
+    settings().set ("lastfm.apiKey", test::StandInLastFm::apiKey);
+    open();
+    commit (content().getSecretEditor(), test::StandInLastFm::secret);
+
+    const auto note = juce::String::fromUTF8 ("  \xc2\xb7  No keyring is available: the secret and the login last only until ZELVO quits");
+    EXPECT_EQ (content().lastFmStatusText(), "Not logged in" + note);
+    EXPECT_EQ (logIn (test::StandInLastFm::password), "Logged in as listener" + note);
+    EXPECT_FALSE (settings().contains ("lastfm.secret"));
+    EXPECT_FALSE (settings().contains ("lastfm.session"));
+}
+
+TEST_F (SettingsLastFmTest, TheScrobbleSwitchesWriteTheirKeysAndARefreshSparesWhatIsBeingTyped)
+{
+    open();
+    click (content().getScrobbleToggle());
+    click (content().getNowPlayingToggle());
+    EXPECT_EQ (settings().get ("lastfm.scrobble"), "1");
+    EXPECT_EQ (settings().get ("lastfm.nowPlaying"), "1");
+
+    auto& key = content().getApiKeyEditor();
+    page->toFront (true);
+    key.grabKeyboardFocus();
+    ASSERT_TRUE (test::waitUntil ([&] { return key.hasKeyboardFocus (true); })) << "no keyboard focus on the test screen";
+    key.setText ("half-typed");
+    settings().set ("lastfm.apiKey", "from elsewhere");
+    test::deliverPendingMessages();
+    EXPECT_EQ (key.getText(), "half-typed");
 }
 } // namespace
 } // namespace zelvo
