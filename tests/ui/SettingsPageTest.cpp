@@ -1,4 +1,5 @@
 #include "AlertWindows.h"
+#include "FakeXdgOpen.h"
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "StandInPortal.h"
@@ -532,6 +533,23 @@ TEST_F (SettingsLastFmTest, TheScrobbleSwitchesWriteTheirKeysAndARefreshSparesWh
     settings().set ("lastfm.apiKey", "from elsewhere");
     test::deliverPendingMessages();
     EXPECT_EQ (key.getText(), "half-typed");
+}
+TEST_F (SettingsLastFmTest, GetAnApiKeyOpensTheAccountPageInTheBrowser)
+{
+    const auto note = test::installFakeXdgOpen (temp, environment, 0);
+    open();
+    click (content().getApiKeyButton());
+    ASSERT_TRUE (test::waitUntil ([&] { return note.loadFileAsString().isNotEmpty(); }));
+    EXPECT_EQ (note.loadFileAsString(), SettingsPage::Content::apiAccountAddress);
+}
+
+TEST_F (SettingsPageTest, OpenDataFolderOpensItWithoutAFileManagerService)
+{
+    const auto note = test::installFakeXdgOpen (temp, environment, 0);
+    open();
+    click (content().getDataFolderButton());
+    ASSERT_TRUE (test::waitUntil ([&] { return note.loadFileAsString().isNotEmpty(); }));
+    EXPECT_EQ (note.loadFileAsString(), dataFolder().getFullPathName());
 }
 } // namespace
 } // namespace zelvo
