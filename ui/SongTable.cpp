@@ -1,6 +1,7 @@
 #include "ui/SongTable.h"
 
 #include "playback/Player.h"
+#include "ui/CountText.h"
 #include "ui/Dialogs.h"
 #include "ui/FileManager.h"
 #include "ui/Icons.h"
@@ -15,11 +16,6 @@ namespace
 {
 // A cover image file larger than this is not read.
 constexpr juce::int64 maxCoverFileBytes = 40 * 1024 * 1024;
-
-juce::String songCount (int n)
-{
-    return juce::String (n) + (n == 1 ? " song" : " songs");
-}
 
 void tell (const juce::String& title, const juce::String& message)
 {
@@ -634,7 +630,7 @@ void SongTable::confirmRemoveFromLibrary (const std::vector<juce::int64>& ids)
     }
     else
     {
-        what = songCount ((int) ids.size());
+        what = countText ((int) ids.size(), "song");
     }
 
     const juce::Component::SafePointer<SongTable> safe (this);

@@ -72,6 +72,12 @@ protected:
             check (items[i].label.toRawUTF8(), pixel (bounds.getX() + 5, bounds.getCentreY()), expected);
         }
 
+        // Pages with content of their own are checked by the suites of
+        // those pages; the rest still show only their heading.
+        const PageId withContent[] = { PageId::home, PageId::songs, PageId::artists, PageId::albums, PageId::artist, PageId::album };
+        if (std::find (std::begin (withContent), std::end (withContent), route.page) != std::end (withContent))
+            return found;
+
         // The page's heading, drawn here by the same page class.
         TitlePage page (route.page);
         page.setSize (window.getWidth(), window.getHeight() - 56);
