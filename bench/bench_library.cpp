@@ -2,11 +2,9 @@
 // the load takes, how much memory the loaded library holds, and how fast the
 // browsing queries answer.
 
-#include "support/GeneratedLibrary.h"
 #include "library/Database.h"
 #include "library/Library.h"
-#include "library/Statement.h"
-#include "library/Transaction.h"
+#include "support/GeneratedLibrary.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -15,14 +13,12 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace
 {
 using namespace zelvo;
 
-constexpr int songCount = bench::generatedSongCount;
 constexpr int searchLimit = 500; // what the search page asks for
 
 const juce::File& databaseFile()

@@ -1,6 +1,9 @@
 #include "playback/Player.h"
 
 #include "metadata/SongFileImport.h"
+#include "playback/CoverFinderLink.h"
+#include "playback/CurrentLyrics.h"
+#include "playback/LastFmLink.h"
 #include "metadata/Tags.h"
 
 #include <set>
@@ -31,12 +34,15 @@ Player::Player (const Files& files)
       artwork (files.artworkFolder),
       libraryScanner (files.database),
       analysis (files.database),
+      lastFmService (files.database, settingsStore),
+      coverService (files.database, files.artworkFolder),
       upkeep (files.database, files.backupsFolder)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
         status.showDeviceError (error);
     options.restore();
     wireCallbacks();
+    attachServices();
     restoreState();
     startServices();
     checkLibraryHealth();
@@ -57,7 +63,11 @@ Player::~Player()
     analysis.onAnalysed = nullptr;
     analysis.onWaveform = nullptr;
 
-    // The members stop their threads as they are destroyed, in reverse order.
+    // The services that follow playback go first; the members stop their
+    // threads as they are destroyed, in reverse order.
+    lastFmLink.reset();
+    coverLink.reset();
+    currentLyrics.reset();
 }
 
 void Player::wireCallbacks()
@@ -74,6 +84,13 @@ void Player::wireCallbacks()
     playQueue.addChangeListener (this);
 }
 
+void Player::attachServices()
+{
+    currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
+    coverLink = std::make_unique<CoverFinderLink> (*this, coverService);
+    lastFmLink = std::make_unique<LastFmLink> (*this, lastFmService);
+}
+
 void Player::startServices()
 {
     analysis.setBackgroundEnabled (settingsStore.getBool (settingKeys::analysisBackground));
@@ -81,6 +98,7 @@ void Player::startServices()
     if (analysis.isBackgroundEnabled())
         analysis.notify();
 
+    coverLink->start();
     libraryScanner.requestScan();
     upkeep.start();
     startTimerHz (tickHz);
@@ -302,6 +320,16 @@ float Player::eqGain (int band) const noexcept
     return audioEngine.equaliser().gain (band);
 }
 
+const Lyrics& Player::lyrics() const noexcept     { return currentLyrics->lyrics(); }
+bool Player::isSearchingLyrics() const noexcept   { return currentLyrics->isSearching(); }
+bool Player::isLyricsBusy() const noexcept        { return currentLyrics->isBusy(); }
+
+void Player::searchLyricsOnline()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    currentLyrics->searchOnline();
+}
+
 void Player::setStatusMessage (const juce::String& text)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -313,29 +341,45 @@ void Player::setStatusMessage (const juce::String& text)
 void Player::removeSongs (const std::vector<SongId>& ids)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const std::set<SongId> doomed (ids.begin(), ids.end());
-
-    if (doomed.count (currentSong) == 0)
-    {
-        playQueue.removeSongs (doomed);
-        songLibrary.removeSongs (ids);
-    }
-    else
-    {
-        const bool wasPlaying = audioEngine.isPlaying();
-        audioEngine.stop();
-        currentSong = 0;
-        currentWaveform = {};
-        listeners.call ([] (Listener& l) { l.songCleared(); });
-
-        playQueue.removeSongs (doomed);
-        songLibrary.removeSongs (ids);
-
-        if (const auto id = playQueue.current())
-            playSong (*id, 0.0, wasPlaying);
-    }
-
+    songLibrary.removeSongs (ids);
+    leavePlayback (std::set<SongId> (ids.begin(), ids.end()));
     sendChangeMessage();
+}
+
+void Player::removeFolder (const juce::String& path)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::set<SongId> gone;
+    for (const auto& song : songLibrary.allSongs())
+        gone.insert (song.id);
+
+    // The folder's songs leave with it (and, unlike removed songs, are not
+    // remembered as excluded); what went is what the reload no longer holds.
+    songLibrary.removeFolder (path);
+    for (const auto& song : songLibrary.allSongs())
+        gone.erase (song.id);
+
+    leavePlayback (gone);
+    sendChangeMessage();
+}
+
+void Player::leavePlayback (const std::set<SongId>& gone)
+{
+    if (gone.count (currentSong) == 0)
+    {
+        playQueue.removeSongs (gone);
+        return;
+    }
+
+    const bool wasPlaying = audioEngine.isPlaying();
+    audioEngine.stop();
+    currentSong = 0;
+    currentWaveform = {};
+    listeners.call ([] (Listener& l) { l.songCleared(); });
+
+    playQueue.removeSongs (gone);
+    if (const auto id = playQueue.current())
+        playSong (*id, 0.0, wasPlaying);
 }
 
 int Player::setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture)

@@ -6,6 +6,9 @@
 #include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/LibraryScanner.h"
+#include "online/CoverFinder.h"
+#include "online/LastFm.h"
+#include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayAccounting.h"
 #include "playback/PlaybackOptions.h"
@@ -16,11 +19,17 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zelvo
 {
+class CoverFinderLink;
+class CurrentLyrics;
+class LastFmLink;
+
 /** The hub of the running program. Owns the library, the settings, the audio
     engine, the play queue, the artwork cache, the library scanner and the
     analysis queue; controls playback; decides when a play or a skip counts;
@@ -94,6 +103,9 @@ public:
     ArtworkCache& artworkCache() noexcept { return artwork; }
     LibraryScanner& scanner() noexcept { return libraryScanner; }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
+    LastFm& lastFm() noexcept { return lastFmService; }
+    LrcLib& lrcLib() noexcept { return lyricsService; }
+    CoverFinder& coverFinder() noexcept { return coverService; }
     /** Where the cover picker and the CD import page run their network jobs. */
     juce::ThreadPool& networkPool() noexcept { return network; }
     /** Where the player keeps its data. */
@@ -144,6 +156,10 @@ public:
         among them, the queue's next song is loaded (and plays if it was playing). */
     void removeSongs (const std::vector<SongId>& ids);
 
+    /** Removes the music folder and its songs from the library (the files
+        stay); its songs leave the queue as removeSongs has them leave. */
+    void removeFolder (const juce::String& path);
+
     /** Embeds the picture in each song's file; returns how many files were written. */
     int setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture);
 
@@ -188,6 +204,16 @@ public:
     /** The current song's outline; empty until it has been made. */
     const Waveform& waveform() const noexcept { return currentWaveform; }
 
+    /** The current song's lyrics; empty when it has none (yet). */
+    const Lyrics& lyrics() const noexcept;
+    /** An online lookup of the current song's lyrics is on its way. */
+    bool isSearchingLyrics() const noexcept;
+    /** The last lookup could not reach the lyrics service. */
+    bool isLyricsBusy() const noexcept;
+    /** Looks the current song's lyrics up online now, whatever is stored and
+        whatever the setting says. */
+    void searchLyricsOnline();
+
     /** Listening time and state of the current song's play. */
     const PlayAccounting& playAccounting() const noexcept { return accounting; }
 
@@ -201,6 +227,9 @@ private:
     void scanReported (const ScanReport& report);
     void waveformArrived (SongId id, const Waveform& outline);
     void settleSkip();
+    /** Songs that left the library leave the queue; when the current song
+        is among them the queue's next one is loaded (playing if it was). */
+    void leavePlayback (const std::set<SongId>& gone);
     void beginListening (const Song& song, double startSeconds);
     /** The current song starts over from its beginning as a new play. */
     void beginReplay();
@@ -208,6 +237,7 @@ private:
     void optionsChanged();
     double songDuration (const Song& song) const;
     void checkLibraryHealth();
+    void attachServices();
 
     const Files dataFiles;
     Library songLibrary;
@@ -217,6 +247,9 @@ private:
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
     AnalysisQueue analysis;
+    LastFm lastFmService;
+    LrcLib lyricsService;
+    CoverFinder coverService;
     LibraryUpkeep upkeep;
     juce::ThreadPool network { 3 };
 
@@ -230,6 +263,12 @@ private:
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
     std::optional<DatabaseProblem> libraryTrouble;
+
+    // Services that follow playback as listeners; made before the saved
+    // song is restored, so that they hear of it too.
+    std::unique_ptr<CurrentLyrics> currentLyrics;
+    std::unique_ptr<CoverFinderLink> coverLink;
+    std::unique_ptr<LastFmLink> lastFmLink;
 
     JUCE_DECLARE_NON_COPYABLE (Player)
 };

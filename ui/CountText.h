@@ -4,10 +4,9 @@
 
 namespace zelvo
 {
-/** A count as the pages write it: the number, a space and the noun, with an
-    "s" unless the number is 1 ("1 song", "0 songs", "12 artists"). */
+/** "1 song", "2 songs": the number and the noun, with an "s" unless it is one. */
 juce::String countText (int count, const juce::String& noun);
 
-/** What joins the parts of a subtitle: two spaces, a middle dot, two spaces. */
-juce::String subtitleSeparator();
+/** Parts of a subtitle joined by two spaces, a middle dot and two spaces. */
+juce::String joinSubtitle (const juce::StringArray& parts);
 } // namespace zelvo

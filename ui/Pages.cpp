@@ -1,9 +1,16 @@
 #include "ui/Pages.h"
 
+#include "ui/AlbumPage.h"
+#include "ui/AlbumsPage.h"
+#include "ui/ArtistPage.h"
+#include "ui/ArtistsPage.h"
+#include "ui/HomePage.h"
 #include "ui/PlaylistPage.h"
 #include "ui/PlaylistsPage.h"
 #include "ui/SearchPage.h"
+#include "ui/SettingsPage.h"
 #include "ui/SongInfoPage.h"
+#include "ui/SongsPage.h"
 #include "ui/TitlePage.h"
 
 namespace zelvo
@@ -12,26 +19,21 @@ std::unique_ptr<Page> createPage (PageId page, Player& player, Navigator& naviga
 {
     switch (page)
     {
+        case PageId::home: return std::make_unique<HomePage> (player, navigator);
         case PageId::search: return std::make_unique<SearchPage> (player, navigator);
+        case PageId::songs: return std::make_unique<SongsPage> (player, navigator);
         case PageId::playlists: return std::make_unique<PlaylistsPage> (player, navigator);
+        case PageId::artists: return std::make_unique<ArtistsPage> (player, navigator);
+        case PageId::albums: return std::make_unique<AlbumsPage> (player, navigator);
+        case PageId::settings: return std::make_unique<SettingsPage> (player, navigator);
+        case PageId::artist: return std::make_unique<ArtistPage> (player, navigator);
+        case PageId::album: return std::make_unique<AlbumPage> (player, navigator);
         case PageId::playlist: return std::make_unique<PlaylistPage> (player, navigator);
         case PageId::songInfo: return std::make_unique<SongInfoPage> (player, navigator);
-        case PageId::home:
-        case PageId::songs:
-        case PageId::artists:
-        case PageId::albums:
-        case PageId::queue:
-        case PageId::lyrics:
-        case PageId::equaliser:
-        case PageId::settings:
-        case PageId::artist:
-        case PageId::album:
-        case PageId::importCd:
-            break;
+        default: break;
     }
 
-    // Every page shows its heading until its own content is built; each one
-    // that gets its content is made here by its own class.
+    // The other pages show their heading until their own content is built.
     return std::make_unique<TitlePage> (page);
 }
 } // namespace zelvo

@@ -83,10 +83,10 @@ void PlaylistPage::refresh()
 juce::String PlaylistPage::subtitle() const
 {
     const auto count = (int) songs.songs().size();
-    auto text = countText (count, "song") + subtitleSeparator() + Library::formatDuration (totalSeconds);
+    juce::StringArray parts { countText (count, "song"), Library::formatDuration (totalSeconds) };
     if (id > 0 && count >= 2)
-        text << subtitleSeparator() << "drag to reorder";
-    return text;
+        parts.add ("drag to reorder");
+    return joinSubtitle (parts);
 }
 
 juce::PopupMenu PlaylistPage::moreMenu()

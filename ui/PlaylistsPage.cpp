@@ -111,7 +111,7 @@ void PlaylistsPage::createPlaylist()
 
 void PlaylistsPage::chooseImport()
 {
-    chooser.open ("Import a playlist", "*.m3u;*.m3u8", [this] (const juce::File& file) { importFrom (file); });
+    chooser.open ("Import a playlist", "Playlists", "*.m3u;*.m3u8", [this] (const juce::File& file) { importFrom (file); });
 }
 
 void PlaylistsPage::importFrom (const juce::File& file)

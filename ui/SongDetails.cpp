@@ -11,12 +11,12 @@ constexpr const char* notAnalysed = "Not analysed yet";
 
 juce::String formatText (const Song& song)
 {
-    auto text = juce::File (song.path).getFileExtension().trimCharactersAtStart (".").toUpperCase();
-    text << subtitleSeparator() << juce::String (song.sampleRate / 1000.0, 1) << " kHz";
+    juce::StringArray parts { juce::File (song.path).getFileExtension().trimCharactersAtStart (".").toUpperCase(),
+                              juce::String (song.sampleRate / 1000.0, 1) + " kHz" };
     if (song.bitrate >= 1)
-        text << subtitleSeparator() << song.bitrate << " kbps";
-    text << subtitleSeparator() << (song.channels == 1 ? "mono" : "stereo");
-    return text;
+        parts.add (juce::String (song.bitrate) + " kbps");
+    parts.add (song.channels == 1 ? "mono" : "stereo");
+    return joinSubtitle (parts);
 }
 
 juce::String trackText (const Song& song)

@@ -52,7 +52,57 @@ SongInfoPage::~SongInfoPage()
 void SongInfoPage::show (const Route& route)
 {
     id = route.id;
+    similar.clear();
+    similarSongIds.clear();
+    similarRows.clear();
+    loadingSimilar = false;
+
+    const auto shown = song();
+    if (shown && shown->artist.isNotEmpty() && player.lastFm().hasApiCredentials())
+    {
+        loadingSimilar = true;
+        // An answer for a song the page no longer shows is still kept and
+        // shown: earlier requests are not cancelled.
+        player.lastFm().similarTracks (shown->artist, shown->title,
+                                       [safe = juce::Component::SafePointer<SongInfoPage> (this)] (const std::vector<LastFm::SimilarTrack>& tracks) {
+                                           if (safe != nullptr)
+                                               safe->similarArrived (tracks);
+                                       });
+    }
     refresh();
+}
+
+void SongInfoPage::similarArrived (const std::vector<LastFm::SimilarTrack>& tracks)
+{
+    similar = tracks;
+    loadingSimilar = false;
+
+    // Exact title and artist, matched once per answer rather than per paint.
+    similarSongIds.assign (similar.size(), 0);
+    for (const auto& candidate : player.library().allSongs())
+        for (size_t i = 0; i < similar.size(); ++i)
+            if (similarSongIds[i] == 0 && candidate.title == similar[i].title && candidate.artist == similar[i].artist)
+                similarSongIds[i] = candidate.id;
+    repaint();
+}
+
+juce::int64 SongInfoPage::similarSongAt (juce::Point<int> position) const
+{
+    for (const auto& row : similarRows)
+        if (row.songId != 0 && row.area.contains (position))
+            return row.songId;
+    return 0;
+}
+
+void SongInfoPage::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (similarSongAt (e.getPosition()) != 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void SongInfoPage::mouseUp (const juce::MouseEvent& e)
+{
+    if (const auto target = similarSongAt (e.getPosition()); target != 0 && e.mouseWasClicked())
+        navigator.navigate ({ PageId::songInfo, {}, {}, target });
 }
 
 void SongInfoPage::refresh()
@@ -130,14 +180,57 @@ void SongInfoPage::paint (juce::Graphics& g)
     g.drawText (shown->artist.isNotEmpty() ? shown->artist : juce::String ("Unknown artist"),
                 juce::Rectangle<int> (textX, coverArea.getY() + 92, textWidth, 26), juce::Justification::centredLeft, true);
 
-    auto albumLine = shown->album.isNotEmpty() ? shown->album : juce::String ("Unknown album");
+    juce::StringArray albumParts { shown->album.isNotEmpty() ? shown->album : juce::String ("Unknown album") };
     if (shown->year >= 1)
-        albumLine << subtitleSeparator() << shown->year;
+        albumParts.add (juce::String (shown->year));
+    const auto albumLine = joinSubtitle (albumParts);
     g.setColour (palette.textDim);
     g.setFont (theme.font (14.0f, FontWeight::Regular));
     g.drawText (albumLine, juce::Rectangle<int> (textX, coverArea.getY() + 118, textWidth, 24), juce::Justification::centredLeft, true);
 
     paintDetails (g, *shown);
+    paintSimilar (g);
+}
+
+void SongInfoPage::paintSimilar (juce::Graphics& g)
+{
+    const auto& theme = Theme::get();
+    const auto& palette = theme.palette();
+    similarRows.clear();
+
+    auto column = similarArea;
+    g.setColour (palette.accent);
+    g.setFont (theme.font (17.0f, FontWeight::Medium));
+    g.drawText ("Similar tracks", column.removeFromTop (32), juce::Justification::centredLeft, true);
+
+    g.setFont (theme.font (13.0f, FontWeight::Regular));
+    g.setColour (palette.textDim);
+    if (! player.lastFm().hasApiCredentials())
+    {
+        g.drawFittedText ("Add a Last.fm API key in Settings to see similar tracks.", column.removeFromTop (40),
+                          juce::Justification::topLeft, 2, 1.0f);
+        return;
+    }
+    if (loadingSimilar)
+    {
+        g.drawText ("Loading...", column.removeFromTop (rowHeight), juce::Justification::centredLeft, true);
+        return;
+    }
+    if (similar.empty())
+    {
+        g.drawText ("None found.", column.removeFromTop (rowHeight), juce::Justification::centredLeft, true);
+        return;
+    }
+
+    for (size_t i = 0; i < similar.size() && column.getHeight() >= rowHeight; ++i)
+    {
+        const auto row = column.removeFromTop (rowHeight);
+        const auto target = i < similarSongIds.size() ? similarSongIds[i] : 0;
+        g.setColour (target != 0 ? palette.accent : palette.text.withAlpha (0.85f));
+        g.drawText (joinSubtitle ({ similar[i].title, similar[i].artist }), row, juce::Justification::centredLeft, true);
+        if (target != 0)
+            similarRows.push_back ({ row, target });
+    }
 }
 
 void SongInfoPage::paintDetails (juce::Graphics& g, const Song& shown)

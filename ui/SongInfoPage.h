@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Song.h"
+#include "online/LastFm.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -15,7 +16,8 @@ class Player;
 
 /** Everything the library knows about one song: cover, titles, analysis,
     format, play statistics and location, with play, tag editing and showing
-    the file in the file manager. */
+    the file in the file manager; and the tracks Last.fm finds similar, those
+    in the library leading to their own page. */
 class SongInfoPage : public Page, private juce::ChangeListener
 {
 public:
@@ -30,14 +32,30 @@ public:
     /** The song as the library has it now, or nothing. */
     std::optional<Song> song() const;
 
+    /** The similar tracks as last answered, and whether an answer is awaited. */
+    const std::vector<LastFm::SimilarTrack>& similarTracks() const noexcept { return similar; }
+    bool isLoadingSimilar() const noexcept { return loadingSimilar; }
+    /** The library song a similar track's row leads to (0 for none). */
+    juce::int64 similarSongAt (juce::Point<int> position) const;
+
     juce::Button& playButton() noexcept { return play; }
     juce::Button& editButton() noexcept { return edit; }
     juce::Button& showFileButton() noexcept { return showFile; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
 private:
+    struct SimilarRow
+    {
+        juce::Rectangle<int> area;
+        juce::int64 songId = 0;
+    };
+
+    void similarArrived (const std::vector<LastFm::SimilarTrack>& tracks);
+    void paintSimilar (juce::Graphics& g);
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void showInFileManager();
     void paintDetails (juce::Graphics& g, const Song& shown);
@@ -51,5 +69,10 @@ private:
     IconButton backButton { Icons::arrowBack, "Back" };
 
     juce::Rectangle<int> coverArea, detailsArea, similarArea;
+
+    std::vector<LastFm::SimilarTrack> similar;
+    std::vector<juce::int64> similarSongIds; // per track: the library song with that title and artist, or 0
+    std::vector<SimilarRow> similarRows;     // where the rows were last painted
+    bool loadingSimilar = false;
 };
 } // namespace zelvo

@@ -1,6 +1,7 @@
 #include "ui/SongTable.h"
 
 #include "playback/Player.h"
+#include "ui/CountText.h"
 #include "ui/Dialogs.h"
 #include "ui/FileManager.h"
 #include "ui/Icons.h"
@@ -15,11 +16,6 @@ namespace
 {
 // A cover image file larger than this is not read.
 constexpr juce::int64 maxCoverFileBytes = 40 * 1024 * 1024;
-
-juce::String songCount (int n)
-{
-    return juce::String (n) + (n == 1 ? " song" : " songs");
-}
 
 void tell (const juce::String& title, const juce::String& message)
 {
@@ -630,7 +626,7 @@ void SongTable::confirmRemoveFromLibrary (const std::vector<juce::int64>& ids)
     }
     else
     {
-        what = songCount ((int) ids.size());
+        what = countText ((int) ids.size(), "song");
     }
 
     const juce::Component::SafePointer<SongTable> safe (this);
@@ -652,17 +648,15 @@ void SongTable::chooseCoverFor (const std::vector<juce::int64>& ids)
     if (ids.empty())
         return;
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose a cover image", juce::File(), "*.jpg;*.jpeg;*.png");
+    SystemFileChooser::Request request;
+    request.title = "Choose a cover image";
+    request.filterName = "Images";
+    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     const juce::Component::SafePointer<SongTable> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe, ids] (const juce::FileChooser& chooser) {
-                                  if (safe == nullptr)
-                                      return;
-                                  const auto chosen = chooser.getResult();
-                                  if (chosen.existsAsFile())
-                                      safe->setCoverFromFile (ids, chosen);
-                                  safe->fileChooser.reset();
-                              });
+    fileChooser.open (request, [safe, ids] (const juce::File& chosen) {
+        if (safe != nullptr && chosen.existsAsFile())
+            safe->setCoverFromFile (ids, chosen);
+    });
 }
 
 void SongTable::setCoverFromFile (const std::vector<juce::int64>& ids, const juce::File& file)

@@ -197,7 +197,7 @@ void TagEditor::load()
 void TagEditor::chooseArtwork()
 {
     const juce::Component::SafePointer<TagEditor> safe (this);
-    chooser.open ("Choose cover art", "*.jpg;*.jpeg;*.png", [safe] (const juce::File& file) {
+    chooser.open ("Choose cover art", "Images", "*.jpg;*.jpeg;*.png", [safe] (const juce::File& file) {
         if (safe != nullptr)
             safe->useArtworkFile (file);
     });

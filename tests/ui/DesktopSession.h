@@ -97,6 +97,9 @@ public:
 
     XWindows& x() { return windows; }
 
+    /** What the program's audio device played. */
+    const AlsaCapture& audio() const { return capture; }
+
     /** The screen's display name (":N"). */
     juce::String display() const { return screen.display(); }
 

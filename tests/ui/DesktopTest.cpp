@@ -72,17 +72,14 @@ protected:
             check (items[i].label.toRawUTF8(), pixel (bounds.getX() + 5, bounds.getCentreY()), expected);
         }
 
-        // The song information page has no heading: its cover (still the
-        // placeholder, since these songs' files are not there) leads it.
-        if (route.page == PageId::songInfo)
-        {
-            check ("song information cover", pixel (48 + 6, 56 + 24 + 130), colours.pressed);
+        // Pages with content of their own are checked by the suites of
+        // those pages; the rest still show only their heading.
+        const PageId withContent[] = { PageId::home, PageId::search, PageId::songs, PageId::playlists, PageId::artists,
+                                       PageId::albums, PageId::artist, PageId::album, PageId::playlist, PageId::songInfo };
+        if (std::find (std::begin (withContent), std::end (withContent), route.page) != std::end (withContent))
             return found;
-        }
 
-        // The page's heading, drawn here by the same page class. Pages with
-        // content of their own put controls and counts beside the heading,
-        // so only the heading's own width is compared.
+        // The page's heading, drawn here by the same page class.
         TitlePage page (route.page);
         page.setSize (window.getWidth(), window.getHeight() - 56);
         page.show (route);
@@ -91,8 +88,7 @@ protected:
             page.paintEntireComponent (g, false);
         });
 
-        const auto headingWidth = (int) std::ceil (theme().font (28.0f, FontWeight::Medium).getStringWidthFloat (page.getTitle())) + 4;
-        const juce::Rectangle<int> title (32, 16, juce::jmin (page.getWidth() - 64, headingWidth), 60);
+        const juce::Rectangle<int> title (32, 16, page.getWidth() - 64, 60);
         int same = 0, inked = 0;
         for (int y = title.getY(); y < title.getBottom(); ++y)
             for (int x = title.getX(); x < title.getRight(); ++x)

@@ -1,4 +1,5 @@
 #include "ThemedTest.h"
+#include "XWindows.h"
 #include "support/WaitFor.h"
 #include "ui/Dialogs.h"
 
@@ -6,7 +7,16 @@ namespace zelvo
 {
 namespace
 {
-using DialogsTest = test::ThemedTest;
+class DialogsTest : public test::ThemedTest
+{
+protected:
+    // Alert windows go on a screen without a window manager.
+    void SetUp() override
+    {
+        ThemedTest::SetUp();
+        test::XWindows::ignoreErrors();
+    }
+};
 
 juce::AlertWindow* openAlert()
 {

@@ -1,4 +1,4 @@
-#include "Alerts.h"
+#include "AlertWindows.h"
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "ui/PlaylistActions.h"
@@ -215,7 +215,7 @@ TEST_F (PlaylistPagesTest, RenameIgnoresABlankNameAndDeleteLeavesForThePlaylists
     for (const auto& [typed, expected] : { std::pair<juce::String, juce::String> { "   ", "Old" }, { "  New name ", "New name" } })
     {
         menuItem ("Rename...")();
-        auto* prompt = test::waitForAlert();
+        auto* prompt = test::openAlert();
         ASSERT_NE (prompt, nullptr);
         ASSERT_NE (prompt->getTextEditor ("text"), nullptr);
         EXPECT_EQ (prompt->getTextEditorContents ("text"), page->name());
@@ -225,7 +225,7 @@ TEST_F (PlaylistPagesTest, RenameIgnoresABlankNameAndDeleteLeavesForThePlaylists
     }
 
     menuItem ("Delete playlist")();
-    auto* confirm = test::waitForAlert();
+    auto* confirm = test::openAlert();
     ASSERT_NE (confirm, nullptr);
     EXPECT_EQ (PlaylistActions::deleteMessage ("New name"), "Delete \"New name\"? The songs stay in your library.");
     EXPECT_EQ (confirm->getName(), "Delete playlist");

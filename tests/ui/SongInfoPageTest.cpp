@@ -1,5 +1,7 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
+#include "app/SettingsKeys.h"
+#include "support/StandInHttpServer.h"
 #include "ui/SongDetails.h"
 #include "ui/SongInfoPage.h"
 
@@ -125,6 +127,55 @@ TEST_F (SongInfoPageTest, PillsSitRightOfTheCoverOnItsBottomEdge)
     EXPECT_EQ (play.getBottom(), 24 + 260);
     EXPECT_EQ (edit.getX(), play.getRight() + 8);
     EXPECT_EQ (page->showFileButton().getX(), edit.getRight() + 8);
+}
+
+TEST_F (SongInfoPageTest, WithoutAnApiKeyNoSimilarTracksAreAskedFor)
+{
+    const auto id = addSong ("Shown", "Someone");
+    start();
+    auto page = makePage (id);
+    EXPECT_FALSE (player->lastFm().hasApiCredentials());
+    EXPECT_FALSE (page->isLoadingSimilar());
+    EXPECT_EQ (player->lastFm().jobCount(), 0);
+    EXPECT_TRUE (page->similarTracks().empty());
+}
+
+TEST_F (SongInfoPageTest, SimilarTracksInTheLibraryLeadToTheirPage)
+{
+    test::StandInHttpServer lastFm ([] (const test::HttpRequest& request) {
+        if (request.param ("method") != "track.getSimilar" || request.param ("artist") != "Someone")
+            return test::HttpReply::withStatus (400);
+        return test::HttpReply::json (R"({"similartracks":{"track":[
+            {"name":"Elsewhere","artist":{"name":"Nobody"},"match":1.0},
+            {"name":"In Library","artist":{"name":"Known"},"match":0.5}]}})");
+    });
+    environment.set ("ZELVO_LASTFM_URL", lastFm.address());
+    const auto id = addSong ("Shown", "Someone");
+    const auto known = addSong ("In Library", "Known");
+    addSong ("In Library", "Other artist");
+    start();
+    player->settings().set (settingKeys::lastfmApiKey, "key");
+    player->lastFm().setSharedSecret ("secret");
+    ASSERT_TRUE (player->lastFm().hasApiCredentials());
+
+    auto page = makePage (id);
+    EXPECT_TRUE (page->isLoadingSimilar());
+    ASSERT_TRUE (test::waitUntil ([&] { return ! page->isLoadingSimilar(); }));
+    ASSERT_EQ (page->similarTracks().size(), 2u);
+
+    // Painting lays the rows out: the second, a library song, is the link.
+    page->createComponentSnapshot (page->getLocalBounds());
+    const auto columnX = 48 + (page->getWidth() - 96) / 2 + 24 + 10;
+    const auto firstRowY = 24 + 260 + 24 + 32 + 12;
+    EXPECT_EQ (page->similarSongAt ({ columnX, firstRowY }), 0);
+    EXPECT_EQ (page->similarSongAt ({ columnX, firstRowY + 24 }), known);
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Point<float> at ((float) columnX, (float) firstRowY + 24);
+    page->mouseUp ({ source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, page.get(), page.get(), juce::Time::getCurrentTime(), at,
+                     juce::Time::getCurrentTime(), 1, false });
+    ASSERT_FALSE (navigator.routes.empty());
+    EXPECT_EQ (navigator.routes.back(), Route (PageId::songInfo, {}, {}, known));
 }
 } // namespace
 } // namespace zelvo

@@ -1,4 +1,4 @@
-#include "Alerts.h"
+#include "AlertWindows.h"
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "Rendering.h"
@@ -59,7 +59,7 @@ protected:
         return nullptr;
     }
 
-    static juce::AlertWindow* openAlert (int timeoutMs = 5000) { return test::waitForAlert (timeoutMs); }
+    static juce::AlertWindow* openAlert (int timeoutMs = 5000) { return test::openAlert (timeoutMs); }
 
     static void pressButton (juce::AlertWindow& alert, const juce::String& label) { test::pressAlertButton (alert, label); }
 

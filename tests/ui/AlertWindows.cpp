@@ -1,4 +1,4 @@
-#include "Alerts.h"
+#include "AlertWindows.h"
 
 #include "support/WaitFor.h"
 
@@ -6,7 +6,7 @@
 
 namespace zelvo::test
 {
-juce::AlertWindow* waitForAlert (int timeoutMs)
+juce::AlertWindow* openAlert (int timeoutMs)
 {
     juce::AlertWindow* alert = nullptr;
     waitUntil ([&] {
