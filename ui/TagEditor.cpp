@@ -161,10 +161,7 @@ void TagEditor::load()
     std::vector<SongTags> all;
     for (const auto id : ids)
         if (const auto song = player.library().songById (id))
-        {
             all.push_back (tagsOf (*song));
-            anyOnlineCover = anyOnlineCover || song->hasOnlineCover;
-        }
 
     for (int i = 0; i < fieldCount; ++i)
     {

@@ -85,7 +85,6 @@ private:
     CoverEdit coverEdit = CoverEdit::unchanged;
     EmbeddedPicture newPicture;
     juce::Image cover;
-    bool anyOnlineCover = false;
 
     juce::String error;
     FileChoice chooser;
