@@ -1,8 +1,10 @@
 #include "PlayerWindowFixture.h"
+#include "RecordingNavigator.h"
 #include "Rendering.h"
 #include "library/Statement.h"
 #include "metadata/ArtworkLoading.h"
 #include "support/UnwritableFile.h"
+#include "ui/SongTable.h"
 #include "ui/TagEditor.h"
 
 namespace zelvo
@@ -266,6 +268,36 @@ TEST_F (TagEditorTest, EditingThePlayingSongKeepsItPlayingWhereItWas)
     const auto after = player->position();
     EXPECT_TRUE (test::waitUntil ([&] { return player->position() > after + 0.3; }));
     EXPECT_EQ (player->currentSongInfo()->title, "Renamed while playing");
+}
+
+TEST_F (TagEditorTest, TheSongMenuOffersTheEditorForOneSongOrTheWholeSelection)
+{
+    const auto a = addShortSong ("A", "X");
+    const auto b = addShortSong ("B", "X");
+    start();
+    test::RecordingNavigator navigator;
+    navigator.tagEditorBuilt = true;
+    SongTable table (*player, navigator, SongTable::Mode::library);
+    table.setSize (1000, 400);
+    table.setSongs (player->library().allSongs());
+
+    auto action = [&] (const juce::String& text) {
+        const auto menu = table.menuFor (0);
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().isEnabled ? it.getItem().action : std::function<void()>();
+        return std::function<void()>();
+    };
+
+    table.listBox().selectRow (0);
+    ASSERT_NE (action ("Edit song tags"), nullptr);
+    action ("Edit song tags")();
+    table.listBox().selectRangeOfRows (0, 1);
+    ASSERT_NE (action ("Edit tags of 2 songs..."), nullptr);
+    action ("Edit tags of 2 songs...")();
+    ASSERT_EQ (navigator.editedTagGroups.size(), 2u);
+    EXPECT_EQ (navigator.editedTagGroups[0], (std::vector<juce::int64> { a }));
+    EXPECT_EQ (navigator.editedTagGroups[1], (std::vector<juce::int64> { a, b }));
 }
 } // namespace
 } // namespace zelvo
