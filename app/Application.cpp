@@ -160,6 +160,10 @@ void Application::destroyMembers()
     destroy (mainWindow);
     destroy (player);
     destroy (tooltipWindow);
+    // A fade still running (a dropped row's image fades for a moment) keeps
+    // a window of its own; it must go while the display is still open, not
+    // when the framework tears the desktop down after closing it.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     // Last: every component that used the look-and-feel is gone by now.
     Theme::shutdown();
 }

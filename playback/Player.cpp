@@ -341,29 +341,45 @@ void Player::setStatusMessage (const juce::String& text)
 void Player::removeSongs (const std::vector<SongId>& ids)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    const std::set<SongId> doomed (ids.begin(), ids.end());
-
-    if (doomed.count (currentSong) == 0)
-    {
-        playQueue.removeSongs (doomed);
-        songLibrary.removeSongs (ids);
-    }
-    else
-    {
-        const bool wasPlaying = audioEngine.isPlaying();
-        audioEngine.stop();
-        currentSong = 0;
-        currentWaveform = {};
-        listeners.call ([] (Listener& l) { l.songCleared(); });
-
-        playQueue.removeSongs (doomed);
-        songLibrary.removeSongs (ids);
-
-        if (const auto id = playQueue.current())
-            playSong (*id, 0.0, wasPlaying);
-    }
-
+    songLibrary.removeSongs (ids);
+    leavePlayback (std::set<SongId> (ids.begin(), ids.end()));
     sendChangeMessage();
+}
+
+void Player::removeFolder (const juce::String& path)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::set<SongId> gone;
+    for (const auto& song : songLibrary.allSongs())
+        gone.insert (song.id);
+
+    // The folder's songs leave with it (and, unlike removed songs, are not
+    // remembered as excluded); what went is what the reload no longer holds.
+    songLibrary.removeFolder (path);
+    for (const auto& song : songLibrary.allSongs())
+        gone.erase (song.id);
+
+    leavePlayback (gone);
+    sendChangeMessage();
+}
+
+void Player::leavePlayback (const std::set<SongId>& gone)
+{
+    if (gone.count (currentSong) == 0)
+    {
+        playQueue.removeSongs (gone);
+        return;
+    }
+
+    const bool wasPlaying = audioEngine.isPlaying();
+    audioEngine.stop();
+    currentSong = 0;
+    currentWaveform = {};
+    listeners.call ([] (Listener& l) { l.songCleared(); });
+
+    playQueue.removeSongs (gone);
+    if (const auto id = playQueue.current())
+        playSong (*id, 0.0, wasPlaying);
 }
 
 int Player::setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture)

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zelvo
@@ -155,6 +156,10 @@ public:
         among them, the queue's next song is loaded (and plays if it was playing). */
     void removeSongs (const std::vector<SongId>& ids);
 
+    /** Removes the music folder and its songs from the library (the files
+        stay); its songs leave the queue as removeSongs has them leave. */
+    void removeFolder (const juce::String& path);
+
     /** Embeds the picture in each song's file; returns how many files were written. */
     int setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture);
 
@@ -222,6 +227,9 @@ private:
     void scanReported (const ScanReport& report);
     void waveformArrived (SongId id, const Waveform& outline);
     void settleSkip();
+    /** Songs that left the library leave the queue; when the current song
+        is among them the queue's next one is loaded (playing if it was). */
+    void leavePlayback (const std::set<SongId>& gone);
     void beginListening (const Song& song, double startSeconds);
     /** The current song starts over from its beginning as a new play. */
     void beginReplay();

@@ -52,21 +52,28 @@ bool SongFileWriter::writeTags (SongId id, const SongTags& tags, const PictureCh
         return false;
 
     const juce::File file (song->path);
+    bool tagsWritten = false;
     bool ok = false;
     {
         const PlayingFileRelease release (engine, file, id == currentSong());
-        ok = zelvo::writeTags (file, tags);
+        tagsWritten = zelvo::writeTags (file, tags);
+        ok = tagsWritten;
         if (ok && picture.action != PictureChange::Action::keep)
             ok = writeEmbeddedPicture (file, picture.action == PictureChange::Action::replace
                                                  ? std::optional<EmbeddedPicture> (picture.picture)
                                                  : std::nullopt);
     }
 
-    // The library takes the new values whatever the outcome; whether the file
-    // holds a picture is read back from it.
-    SongTags inFile;
-    const bool embedsPicture = readTags (file, inFile) ? inFile.hasPicture : tags.hasPicture;
-    library.updateTags (id, tags, embedsPicture, modificationTimeMs (file));
+    // The library takes the new values only once they are in the file: after
+    // a failed write (a read-only or vanished file) it keeps what it had, which
+    // is what the file still holds. Whether the file holds a picture is read
+    // back from it.
+    if (tagsWritten)
+    {
+        SongTags inFile;
+        const bool embedsPicture = readTags (file, inFile) ? inFile.hasPicture : tags.hasPicture;
+        library.updateTags (id, tags, embedsPicture, modificationTimeMs (file));
+    }
     artwork.invalidate (id);
     return ok;
 }

@@ -49,5 +49,19 @@ void Dialogs::promptForText (const juce::String& title, const juce::String& mess
                                      take (text);
                              }),
                              true);
+
+    // The name can be typed at once.
+    if (auto* editor = window->getTextEditor ("text"); editor != nullptr && editor->isShowing())
+        editor->grabKeyboardFocus();
+}
+
+void Dialogs::tell (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  nullptr);
 }
 } // namespace zelvo

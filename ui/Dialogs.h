@@ -20,5 +20,8 @@ void confirm (const juce::String& title, const juce::String& message, const juce
     entered text, trimmed, goes to `onText` unless it is empty. */
 void promptForText (const juce::String& title, const juce::String& message, const juce::String& initialText,
                     std::function<void (const juce::String&)> onText);
+
+/** An alert without icon that tells the user something, with "OK". */
+void tell (const juce::String& title, const juce::String& message);
 } // namespace Dialogs
 } // namespace zelvo

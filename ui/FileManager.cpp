@@ -1,17 +1,13 @@
 #include "ui/FileManager.h"
 
 #include "library/Log.h"
+#include "ui/DesktopOpener.h"
 
 #include <juce_events/juce_events.h>
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstring>
-
-extern char** environ;
 
 namespace zelvo
 {
@@ -19,13 +15,13 @@ namespace
 {
 constexpr auto replyTimeout = std::chrono::seconds (5);
 
-bool askFileManagerService (const juce::String& uri)
+bool askFileManagerService (const char* method, const juce::String& uri)
 {
     try
     {
         auto connection = sdbus::createSessionBusConnection();
         auto proxy = sdbus::createProxy (*connection, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1");
-        proxy->callMethod ("ShowItems")
+        proxy->callMethod (method)
             .onInterface ("org.freedesktop.FileManager1")
             .withArguments (std::vector<std::string> { uri.toStdString() }, std::string())
             .withTimeout (replyTimeout);
@@ -42,30 +38,9 @@ bool askFileManagerService (const juce::String& uri)
     return false;
 }
 
-// Started without a shell, so no character of the path means anything to
-// anyone but xdg-open.
 bool openFolder (const juce::File& folder)
 {
-    const auto path = folder.getFullPathName().toStdString();
-    std::string program = "xdg-open";
-    char* argv[] = { program.data(), const_cast<char*> (path.c_str()), nullptr };
-
-    pid_t pid = 0;
-    if (const auto error = posix_spawnp (&pid, "xdg-open", nullptr, nullptr, argv, environ); error != 0)
-    {
-        Log::warning ("ui", "Could not start xdg-open to show a folder: " + juce::String (std::strerror (error)));
-        return false;
-    }
-
-    int status = 0;
-    while (waitpid (pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-        return true;
-
-    Log::warning ("ui", "xdg-open could not open a folder (exit status " + juce::String (WIFEXITED (status) ? WEXITSTATUS (status) : -1) + ")");
-    return false;
+    return DesktopOpener::openNow (folder.getFullPathName());
 }
 } // namespace
 
@@ -88,11 +63,29 @@ juce::String FileManager::fileUri (const juce::File& file)
 
 FileManager::Outcome FileManager::showItemNow (const juce::File& file)
 {
-    if (askFileManagerService (fileUri (file)))
+    if (askFileManagerService ("ShowItems", fileUri (file)))
         return Outcome::shownByService;
     if (openFolder (file.getParentDirectory()))
         return Outcome::folderOpened;
     return Outcome::failed;
+}
+
+FileManager::Outcome FileManager::showFolderNow (const juce::File& folder)
+{
+    if (askFileManagerService ("ShowFolders", fileUri (folder)))
+        return Outcome::shownByService;
+    if (openFolder (folder))
+        return Outcome::folderOpened;
+    return Outcome::failed;
+}
+
+void FileManager::showFolder (juce::ThreadPool& pool, const juce::File& folder, std::function<void (Outcome)> onDone)
+{
+    pool.addJob ([folder, done = std::move (onDone)] {
+        const auto outcome = showFolderNow (folder);
+        if (done != nullptr)
+            juce::MessageManager::callAsync ([outcome, done] { done (outcome); });
+    });
 }
 
 void FileManager::showItem (juce::ThreadPool& pool, const juce::File& file, std::function<void (Outcome)> onDone)

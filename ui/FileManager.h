@@ -25,6 +25,11 @@ public:
         went on the message thread; it guards its own captures. */
     static void showItem (juce::ThreadPool& pool, const juce::File& file, std::function<void (Outcome)> onDone = nullptr);
 
+    /** Opens the folder itself in the file manager (ShowFolders, else
+        xdg-open on it), the same way on the pool. */
+    static void showFolder (juce::ThreadPool& pool, const juce::File& folder, std::function<void (Outcome)> onDone = nullptr);
+    static Outcome showFolderNow (const juce::File& folder);
+
     /** The file's address as the service wants it: file:// and the path,
         with everything but unreserved characters and "/" percent-encoded. */
     static juce::String fileUri (const juce::File& file);

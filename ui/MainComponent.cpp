@@ -4,6 +4,7 @@
 #include "playback/Player.h"
 #include "ui/CoverPicker.h"
 #include "ui/Pages.h"
+#include "ui/TagEditor.h"
 #include "ui/Theme.h"
 #include "ui/TitlePage.h"
 
@@ -47,6 +48,8 @@ MainComponent::MainComponent (Player& p)
 
 MainComponent::~MainComponent()
 {
+    // Pages that held the focus hand it here while they go.
+    closing = true;
     if (coverPickerWindow != nullptr)
         delete coverPickerWindow.getComponent();
     backButton.release();
@@ -76,8 +79,14 @@ void MainComponent::back()
         navigate (*previous);
 }
 
-void MainComponent::editTags (juce::int64)
+void MainComponent::editTags (juce::int64 songId)
 {
+    TagEditor::open (player, { songId });
+}
+
+void MainComponent::editTagsOfSongs (const std::vector<juce::int64>& songIds)
+{
+    TagEditor::open (player, songIds);
 }
 
 void MainComponent::toggleMiniPlayer()
@@ -186,6 +195,16 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
     perform (action);
     return true;
+}
+
+void MainComponent::focusGained (FocusChangeType cause)
+{
+    // The window was activated (not clicked): the page's own control, such
+    // as the search field, takes the keys.
+    if (cause == focusChangedByMouseClick || closing)
+        return;
+    if (auto* target = pages[(size_t) current]->keyboardFocusTarget(); target != nullptr && target->isShowing())
+        target->grabKeyboardFocus();
 }
 
 void MainComponent::perform (ShortcutAction action)

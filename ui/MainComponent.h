@@ -36,6 +36,8 @@ public:
     void navigate (const Route& route) override;
     void back() override;
     void editTags (juce::int64 songId) override;
+    void editTagsOfSongs (const std::vector<juce::int64>& songIds) override;
+    bool canEditTags() const override { return true; }
     void toggleMiniPlayer() override;
     bool canShow (PageId page) const override;
     bool canFindCover() const override { return true; }
@@ -56,6 +58,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void parentHierarchyChanged() override;
@@ -73,6 +76,7 @@ private:
     MouseBackButton backButton;
     // The open cover picker's window: it lives on its own, but not beyond the player.
     juce::Component::SafePointer<juce::Component> coverPickerWindow;
+    bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE (MainComponent)
 };

@@ -2,6 +2,8 @@
 
 #include "ui/Route.h"
 
+#include <vector>
+
 namespace zelvo
 {
 /** How any page or dialog asks for another page, goes back, edits a song's
@@ -20,6 +22,13 @@ public:
     // there yet shows the command disabled instead of offering nothing.
     /** Whether the page can be shown with its content. */
     virtual bool canShow (PageId page) const { juce::ignoreUnused (page); return true; }
+    /** Opens the tag editor for several songs at once; by default only a
+        single song's. */
+    virtual void editTagsOfSongs (const std::vector<juce::int64>& songIds)
+    {
+        if (songIds.size() == 1)
+            editTags (songIds.front());
+    }
     /** Whether editTags opens the tag editor. */
     virtual bool canEditTags() const { return false; }
     /** Whether findCover opens the cover picker. */

@@ -20,6 +20,10 @@ public:
     /** Re-reads what the page shows. */
     virtual void refresh() {}
 
+    /** The control that takes the keys when the window gets the keyboard
+        focus while this page shows; none by default. */
+    virtual juce::Component* keyboardFocusTarget() { return nullptr; }
+
 protected:
     /** Places the header: its title area at the top of the bounds and the
         visible controls right-aligned in it, the last one rightmost.

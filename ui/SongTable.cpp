@@ -19,12 +19,7 @@ constexpr juce::int64 maxCoverFileBytes = 40 * 1024 * 1024;
 
 void tell (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle (title)
-                                      .withMessage (message)
-                                      .withButton ("OK"),
-                                  nullptr);
+    Dialogs::tell (title, message);
 }
 } // namespace
 
@@ -607,8 +602,9 @@ juce::PopupMenu SongTable::menuFor (int row)
     const auto albumArtist = song.albumArtist.isNotEmpty() ? song.albumArtist : song.artist;
     menu.addItem ("Go to album", one && song.album.isNotEmpty() && navigator.canShow (PageId::album), false,
                   whileAlive ([album = song.album, albumArtist] (SongTable& t) { t.navigator.navigate ({ PageId::album, album, albumArtist }); }));
-    menu.addItem ("Edit song tags", one && navigator.canEditTags(), false,
-                  whileAlive ([id = song.id] (SongTable& t) { t.navigator.editTags (id); }));
+    menu.addItem (one ? juce::String ("Edit song tags") : "Edit tags of " + juce::String (n) + " songs...",
+                  n >= 1 && navigator.canEditTags(), false,
+                  whileAlive ([ids] (SongTable& t) { t.navigator.editTagsOfSongs (ids); }));
     menu.addItem ("Find cover online...", one && navigator.canFindCover(), false,
                   whileAlive ([id = song.id] (SongTable& t) { t.navigator.findCover (id); }));
     menu.addItem (one ? juce::String ("Set cover image...") : "Set cover image for " + juce::String (n) + " songs...",
@@ -652,17 +648,15 @@ void SongTable::chooseCoverFor (const std::vector<juce::int64>& ids)
     if (ids.empty())
         return;
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Choose a cover image", juce::File(), "*.jpg;*.jpeg;*.png");
+    SystemFileChooser::Request request;
+    request.title = "Choose a cover image";
+    request.filterName = "Images";
+    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     const juce::Component::SafePointer<SongTable> safe (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe, ids] (const juce::FileChooser& chooser) {
-                                  if (safe == nullptr)
-                                      return;
-                                  const auto chosen = chooser.getResult();
-                                  if (chosen.existsAsFile())
-                                      safe->setCoverFromFile (ids, chosen);
-                                  safe->fileChooser.reset();
-                              });
+    fileChooser.open (request, [safe, ids] (const juce::File& chosen) {
+        if (safe != nullptr && chosen.existsAsFile())
+            safe->setCoverFromFile (ids, chosen);
+    });
 }
 
 void SongTable::setCoverFromFile (const std::vector<juce::int64>& ids, const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include "library/Song.h"
 #include "ui/SongTableLayout.h"
+#include "ui/SystemFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -133,7 +134,7 @@ private:
     int hoveredHeader = -1;
     int dropIndex = -1;
     int dragRow = -1;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    SystemFileChooser fileChooser;
 
     // What the rows last showed of the player, so that its frequent change
     // messages repaint only when the playing song or state moved.

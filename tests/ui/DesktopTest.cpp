@@ -74,7 +74,8 @@ protected:
 
         // Pages with content of their own are checked by the suites of
         // those pages; the rest still show only their heading.
-        const PageId withContent[] = { PageId::home, PageId::songs, PageId::artists, PageId::albums, PageId::artist, PageId::album };
+        const PageId withContent[] = { PageId::home, PageId::search, PageId::songs, PageId::playlists, PageId::artists,
+                                       PageId::albums, PageId::artist, PageId::album, PageId::playlist, PageId::songInfo };
         if (std::find (std::begin (withContent), std::end (withContent), route.page) != std::end (withContent))
             return found;
 

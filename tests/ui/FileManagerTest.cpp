@@ -1,3 +1,4 @@
+#include "FakeXdgOpen.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
@@ -63,20 +64,7 @@ protected:
         song.create();
     }
 
-    /** An xdg-open of our own, first on the PATH, that notes its argument and exits with the status. */
-    juce::File fakeXdgOpen (int status)
-    {
-        const auto bin = temp.file ("bin");
-        bin.createDirectory();
-        const auto note = temp.file ("xdg-open-argument");
-        const auto script = bin.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + note.getFullPathName() + "'\nexit " + juce::String (status) + "\n",
-                             false, false, "\n");
-        script.setExecutePermission (true);
-        const char* path = std::getenv ("PATH");
-        environment.set ("PATH", bin.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
-        return note;
-    }
+    juce::File fakeXdgOpen (int status) { return test::installFakeXdgOpen (temp, environment, status); }
 
     test::TempFolder temp;
     test::PrivateSessionBus bus;

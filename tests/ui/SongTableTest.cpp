@@ -1,3 +1,4 @@
+#include "AlertWindows.h"
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "Rendering.h"
@@ -58,28 +59,9 @@ protected:
         return nullptr;
     }
 
-    static juce::AlertWindow* openAlert (int timeoutMs = 5000)
-    {
-        juce::AlertWindow* alert = nullptr;
-        test::waitUntil ([&] {
-            alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-            return alert != nullptr;
-        }, timeoutMs);
-        return alert;
-    }
+    static juce::AlertWindow* openAlert (int timeoutMs = 5000) { return test::openAlert (timeoutMs); }
 
-    static void pressButton (juce::AlertWindow& alert, const juce::String& label)
-    {
-        for (auto* child : alert.getChildren())
-            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == label)
-            {
-                b->triggerClick();
-                test::waitUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-                test::deliverPendingMessages();
-                return;
-            }
-        ADD_FAILURE() << "no button " << label;
-    }
+    static void pressButton (juce::AlertWindow& alert, const juce::String& label) { test::pressAlertButton (alert, label); }
 
     void SetUp() override
     {

@@ -3,8 +3,11 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace zelvo::test
 {
@@ -17,7 +20,24 @@ enum class Answer
     wrongType, // a text instead of a number
 };
 
-/** The desktop's settings portal, reduced to the one setting, on a private bus. */
+/** How the stand-in's file chooser answers OpenFile. */
+enum class ChooserAnswer
+{
+    choose, // Response 0 with the prepared path's file:// address
+    cancel, // Response 1, as when the user closes the dialog
+    silent, // a request object, but never a Response
+};
+
+/** What the stand-in's file chooser was asked. */
+struct ChooserQuestion
+{
+    std::string title;
+    bool directory = false;
+    std::vector<std::string> patterns;
+};
+
+/** The desktop's settings portal, reduced to the one setting, and its file
+    chooser, which answers every OpenFile with a prepared path, on a private bus. */
 class StandInPortal
 {
 public:
@@ -28,6 +48,8 @@ public:
         object = sdbus::createObject (*connection, "/org/freedesktop/portal/desktop");
         object->registerMethod ("org.freedesktop.portal.Settings", "Read", "ss", "v",
                                 [this] (sdbus::MethodCall call) { read (std::move (call)); });
+        object->registerMethod ("org.freedesktop.portal.FileChooser", "OpenFile", "ssa{sv}", "o",
+                                [this] (sdbus::MethodCall call) { openFile (std::move (call)); });
         object->finishRegistration();
         connection->enterEventLoopAsync();
     }
@@ -40,7 +62,78 @@ public:
     std::atomic<unsigned> scheme { 0 };
     std::atomic<Answer> answer { Answer::wrapped };
 
+    /** What the next OpenFile picks (an address, not checked here). */
+    void prepareChoice (const std::string& uri, ChooserAnswer how = ChooserAnswer::choose)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        choiceUri = uri;
+        chooserAnswer = how;
+    }
+
+    std::vector<ChooserQuestion> questions()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return asked;
+    }
+
 private:
+    void openFile (sdbus::MethodCall call)
+    {
+        std::string parent, title;
+        std::map<std::string, sdbus::Variant> options;
+        call >> parent >> title >> options;
+
+        ChooserQuestion question;
+        question.title = title;
+        if (auto found = options.find ("directory"); found != options.end() && found->second.containsValueOfType<bool>())
+            question.directory = found->second.get<bool>();
+        using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
+        if (auto found = options.find ("filters"); found != options.end() && found->second.containsValueOfType<std::vector<Filter>>())
+            for (const auto& filter : found->second.get<std::vector<Filter>>())
+                for (const auto& glob : std::get<1> (filter))
+                    question.patterns.push_back (std::get<1> (glob));
+
+        std::string token = "t" + std::to_string (++requests);
+        if (auto found = options.find ("handle_token"); found != options.end() && found->second.containsValueOfType<std::string>())
+            token = found->second.get<std::string>();
+
+        std::string sender = call.getSender();
+        if (! sender.empty() && sender[0] == ':')
+            sender.erase (0, 1);
+        for (auto& c : sender)
+            if (c == '.')
+                c = '_';
+        const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+
+        std::string uri;
+        ChooserAnswer how;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            asked.push_back (question);
+            uri = choiceUri;
+            how = chooserAnswer;
+        }
+
+        auto request = sdbus::createObject (*connection, path);
+        request->registerSignal ("org.freedesktop.portal.Request", "Response", "ua{sv}");
+        request->finishRegistration();
+
+        auto reply = call.createReply();
+        reply << sdbus::ObjectPath (path);
+        reply.send();
+
+        if (how != ChooserAnswer::silent)
+        {
+            std::map<std::string, sdbus::Variant> results;
+            if (how == ChooserAnswer::choose)
+                results["uris"] = sdbus::Variant (std::vector<std::string> { uri });
+            request->emitSignal ("Response")
+                .onInterface ("org.freedesktop.portal.Request")
+                .withArguments ((uint32_t) (how == ChooserAnswer::choose ? 0 : 1), results);
+        }
+        requestObjects.push_back (std::move (request));
+    }
+
     void read (sdbus::MethodCall call)
     {
         std::string nameSpace, key;
@@ -69,5 +162,12 @@ private:
 
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IObject> object;
+    std::vector<std::unique_ptr<sdbus::IObject>> requestObjects; // event loop thread only
+    std::atomic<int> requests { 0 };
+
+    std::mutex lock;
+    std::string choiceUri;
+    ChooserAnswer chooserAnswer = ChooserAnswer::choose;
+    std::vector<ChooserQuestion> asked;
 };
 } // namespace zelvo::test

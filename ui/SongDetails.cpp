@@ -1,0 +1,57 @@
+#include "ui/SongDetails.h"
+
+#include "library/Library.h"
+#include "ui/CountText.h"
+
+namespace zelvo
+{
+namespace
+{
+constexpr const char* notAnalysed = "Not analysed yet";
+
+juce::String formatText (const Song& song)
+{
+    juce::StringArray parts { juce::File (song.path).getFileExtension().trimCharactersAtStart (".").toUpperCase(),
+                              juce::String (song.sampleRate / 1000.0, 1) + " kHz" };
+    if (song.bitrate >= 1)
+        parts.add (juce::String (song.bitrate) + " kbps");
+    parts.add (song.channels == 1 ? "mono" : "stereo");
+    return joinSubtitle (parts);
+}
+
+juce::String trackText (const Song& song)
+{
+    if (song.trackNo < 1)
+        return "-";
+    juce::String text (song.trackNo);
+    if (song.discNo >= 1)
+        text << " (disc " << song.discNo << ")";
+    return text;
+}
+
+juce::String playsText (const Song& song)
+{
+    juce::String text (song.playCount);
+    if (song.skipCount >= 1)
+        text << " (" << song.skipCount << " skipped)";
+    return text;
+}
+} // namespace
+
+std::vector<SongDetail> songDetails (const Song& song)
+{
+    return {
+        { "BPM", song.bpm > 0.0 ? juce::String (song.bpm, 2) : juce::String (notAnalysed) },
+        { "Key", song.keyRoot.isNotEmpty() ? song.keyRoot + " " + song.keyScale : juce::String (notAnalysed) },
+        { "Length", Library::formatDuration (song.duration) },
+        { "Genre", song.genre.isNotEmpty() ? song.genre : juce::String ("-") },
+        { "Track", trackText (song) },
+        { "Format", formatText (song) },
+        { "File size", juce::File::descriptionOfSizeInBytes (song.fileSize) },
+        { "Plays", playsText (song) },
+        { "Last played", song.lastPlayed > 0 ? juce::Time (song.lastPlayed).formatted ("%d %b %Y, %H:%M") : juce::String ("Never") },
+        { "Added", juce::Time (song.addedAt).formatted ("%d %b %Y") },
+        { "Location", song.path },
+    };
+}
+} // namespace zelvo
