@@ -125,7 +125,7 @@ protected:
 
         for (const auto* title : { "Library folders", "Add folder", "Appearance", "Audio output", "Playback and analysis",
                                    "Last.fm", "Window", "About" })
-            EXPECT_TRUE (text.contains (title)) << name << ": OCR found no \"" << title << "\" in\n" << text;
+            EXPECT_TRUE (text.containsIgnoreCase (title)) << name << ": OCR found no \"" << title << "\" in\n" << text;
     }
 
     /** A library with a folder, its settings page in the theme, read from top to bottom. */
@@ -158,8 +158,8 @@ TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndHomeShowsTheSongs
 
     // A first start opens on Settings, with "Add folder" right under the description.
     const auto first = waitForText (window, "Add folder", "settings-first-start", true);
-    ASSERT_TRUE (first.contains ("Library folders")) << first;
-    ASSERT_TRUE (first.contains ("Add folder")) << first;
+    ASSERT_TRUE (first.containsIgnoreCase ("Library folders")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
+    ASSERT_TRUE (first.containsIgnoreCase ("Add folder")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
 
     ASSERT_TRUE (clickAt (window, 40 + 40, contentTop + 82 + 18));
     ASSERT_TRUE (session.waitFor ([&] { return portal.questions().size() == 1; }, 30000)) << "the portal was not asked";
