@@ -1,6 +1,7 @@
 #include "ui/SettingsPageContent.h"
 
 #include "playback/Player.h"
+#include "ui/CountText.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/FileManager.h"
@@ -23,11 +24,6 @@ const char* const libraryDescription = "ZELVO watches these folders for music. S
 const char* const lastFmDescription = "Scrobbling needs your own API key and shared secret from Last.fm (free). "
                                       "Your password is only sent to Last.fm once, to log in.";
 const char* const audioDescription = "Output device and buffer size. Smaller buffers respond faster; larger ones are safer on a busy machine.";
-
-juce::String counted (size_t n, const char* one, const char* many)
-{
-    return juce::String ((juce::int64) n) + (n == 1 ? one : many);
-}
 
 juce::String themeSettingFor (int comboId)
 {
@@ -419,7 +415,7 @@ juce::String SettingsPage::Content::lastFmStatusText() const
                         : lastFm.hasApiCredentials() ? juce::String ("Not logged in")
                                                      : juce::String ("No API key yet");
     if (lastFm.secretsKeptForThisRunOnly())
-        text << "  \xc2\xb7  No keyring is available: the secret and the login last only until ZELVO quits";
+        text = joinSubtitle ({ text, "No keyring is available: the secret and the login last only until ZELVO quits" });
     return text;
 }
 
@@ -442,9 +438,10 @@ void SettingsPage::Content::countLibrary()
     aboutLines = juce::String ("Built with JUCE, TagLib, SQLite, mpg123, FFmpeg and Rubber Band. Lyrics from LRCLIB. "
                                "Covers from Deezer and iTunes.\n")
                  + "Fonts: Poppins (SIL Open Font License 1.1), Material Icons (Apache License 2.0).\n"
-                 + "Library: " + counted (songs.size(), " song", " songs") + "  \xc2\xb7  "
-                 + counted (library.albums().size(), " album", " albums") + "  \xc2\xb7  "
-                 + counted (library.artists().size(), " artist", " artists") + "\n"
+                 + "Library: "
+                 + joinSubtitle ({ countText ((int) songs.size(), "song"), countText ((int) library.albums().size(), "album"),
+                                   countText ((int) library.artists().size(), "artist") })
+                 + "\n"
                  + "Library data: " + player.files().database.getParentDirectory().getFullPathName();
 }
 
