@@ -55,9 +55,13 @@ void SettingsPage::sizeContent()
     content->setSize (juce::jmax (0, width), juce::jmax (100, content->contentHeightFor (width)));
 }
 
-void SettingsPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void SettingsPage::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (isShowing())
+    if (! isShowing())
+        return;
+    if (source == &player.library())
         content->refresh();
+    else
+        content->refreshPlayerState();
 }
 } // namespace zelvo

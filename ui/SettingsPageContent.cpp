@@ -1,6 +1,7 @@
 #include "ui/SettingsPageContent.h"
 
 #include "playback/Player.h"
+#include "ui/CountText.h"
 #include "ui/DesktopOpener.h"
 #include "ui/Dialogs.h"
 #include "ui/FileManager.h"
@@ -23,11 +24,6 @@ const char* const libraryDescription = "ZELVO watches these folders for music. S
 const char* const lastFmDescription = "Scrobbling needs your own API key and shared secret from Last.fm (free). "
                                       "Your password is only sent to Last.fm once, to log in.";
 const char* const audioDescription = "Output device and buffer size. Smaller buffers respond faster; larger ones are safer on a busy machine.";
-
-juce::String counted (size_t n, const char* one, const char* many)
-{
-    return juce::String ((juce::int64) n) + (n == 1 ? one : many);
-}
 
 juce::String themeSettingFor (int comboId)
 {
@@ -235,13 +231,14 @@ void SettingsPage::Content::refresh()
         makeRemoveButtons();
     }
 
+    countLibrary();
+
     const auto removed = library.excludedCount();
     restore.setButtonText ("Restore " + juce::String (removed) + (removed == 1 ? " removed song" : " removed songs"));
     restore.setVisible (removed > 0);
 
     theme.setSelectedId (comboIdFor (settings.get (settingKeys::uiTheme)), juce::dontSendNotification);
 
-    keylock.setToggleState (player.isKeylockOn(), juce::dontSendNotification);
     analysis.setToggleState (settings.getBool (settingKeys::analysisBackground), juce::dontSendNotification);
     lyrics.setToggleState (settings.getBool (settingKeys::lyricsOnline), juce::dontSendNotification);
     covers.setToggleState (settings.getBool (settingKeys::coversOnline), juce::dontSendNotification);
@@ -249,6 +246,8 @@ void SettingsPage::Content::refresh()
     nowPlaying.setToggleState (settings.getBool (settingKeys::lastfmNowPlaying), juce::dontSendNotification);
     hideOnClose.setToggleState (settings.getBool (settingKeys::windowHideOnClose), juce::dontSendNotification);
     miniOnTop.setToggleState (settings.getBool (settingKeys::miniAlwaysOnTop), juce::dontSendNotification);
+
+    refreshPlayerState();
 
     // What the user is typing stays as it is.
     if (! apiKey.hasKeyboardFocus (true))
@@ -268,6 +267,12 @@ void SettingsPage::Content::refresh()
     repaint();
     if (onLayoutChanged != nullptr)
         onLayoutChanged();
+}
+
+void SettingsPage::Content::refreshPlayerState()
+{
+    keylock.setToggleState (player.isKeylockOn(), juce::dontSendNotification);
+    repaint();
 }
 
 void SettingsPage::Content::makeRemoveButtons()
@@ -401,16 +406,6 @@ juce::String SettingsPage::Content::libraryStatusText() const
     return player.statusMessage();
 }
 
-juce::String SettingsPage::Content::analysisStatusText() const
-{
-    const auto& songs = player.library().allSongs();
-    size_t analysed = 0;
-    for (const auto& song : songs)
-        if (song.bpm > 0.0 || song.keyRoot.isNotEmpty())
-            ++analysed;
-    return "BPM and key: " + juce::String ((juce::int64) analysed) + " of " + juce::String ((juce::int64) songs.size())
-           + " songs analysed";
-}
 
 juce::String SettingsPage::Content::lastFmStatusText() const
 {
@@ -420,7 +415,7 @@ juce::String SettingsPage::Content::lastFmStatusText() const
                         : lastFm.hasApiCredentials() ? juce::String ("Not logged in")
                                                      : juce::String ("No API key yet");
     if (lastFm.secretsKeptForThisRunOnly())
-        text << "  \xc2\xb7  No keyring is available: the secret and the login last only until ZELVO quits";
+        text = joinSubtitle ({ text, "No keyring is available: the secret and the login last only until ZELVO quits" });
     return text;
 }
 
@@ -429,19 +424,25 @@ juce::String SettingsPage::Content::aboutHeadline() const
     return juce::String ("ZELVO ") + JUCE_APPLICATION_VERSION_STRING + " (native)";
 }
 
-juce::String SettingsPage::Content::aboutText() const
+void SettingsPage::Content::countLibrary()
 {
     auto& library = player.library();
-    const auto songs = library.allSongs().size();
-    const auto albums = library.albums().size();
-    const auto artists = library.artists().size();
+    const auto& songs = library.allSongs();
+    size_t analysed = 0;
+    for (const auto& song : songs)
+        if (song.bpm > 0.0 || song.keyRoot.isNotEmpty())
+            ++analysed;
+    analysisLine = "BPM and key: " + juce::String ((juce::int64) analysed) + " of " + juce::String ((juce::int64) songs.size())
+                   + " songs analysed";
 
-    return juce::String ("Built with JUCE, TagLib, SQLite, mpg123, FFmpeg and Rubber Band. Lyrics from LRCLIB. "
-                         "Covers from Deezer and iTunes.\n")
-           + "Fonts: Poppins (SIL Open Font License 1.1), Material Icons (Apache License 2.0).\n"
-           + "Library: " + counted (songs, " song", " songs") + "  \xc2\xb7  " + counted (albums, " album", " albums")
-           + "  \xc2\xb7  " + counted (artists, " artist", " artists") + "\n"
-           + "Library data: " + player.files().database.getParentDirectory().getFullPathName();
+    aboutLines = juce::String ("Built with JUCE, TagLib, SQLite, mpg123, FFmpeg and Rubber Band. Lyrics from LRCLIB. "
+                               "Covers from Deezer and iTunes.\n")
+                 + "Fonts: Poppins (SIL Open Font License 1.1), Material Icons (Apache License 2.0).\n"
+                 + "Library: "
+                 + joinSubtitle ({ countText ((int) songs.size(), "song"), countText ((int) library.albums().size(), "album"),
+                                   countText ((int) library.artists().size(), "artist") })
+                 + "\n"
+                 + "Library data: " + player.files().database.getParentDirectory().getFullPathName();
 }
 
 //==============================================================================
@@ -561,9 +562,18 @@ void SettingsPage::Content::restoreRemovedSongs()
 //==============================================================================
 void SettingsPage::Content::settingChanged (const juce::String& key)
 {
-    // The audio device's state is written here too; that needs no refresh.
-    if (key != settingKeys::audioDevice.name && isShowing())
-        refresh();
+    // Only the keys shown here: the player bar writes the volume at every
+    // step of a drag, and that must not re-read the whole page.
+    static const SettingKey* const shown[] = { &settingKeys::uiTheme, &settingKeys::playerKeylock, &settingKeys::analysisBackground,
+                                               &settingKeys::lyricsOnline, &settingKeys::coversOnline, &settingKeys::lastfmApiKey,
+                                               &settingKeys::lastfmUser, &settingKeys::lastfmSession, &settingKeys::lastfmScrobble,
+                                               &settingKeys::lastfmNowPlaying, &settingKeys::windowHideOnClose,
+                                               &settingKeys::miniAlwaysOnTop };
+    if (! isShowing())
+        return;
+    for (const auto* shownKey : shown)
+        if (key == shownKey->name)
+            return refresh();
 }
 
 void SettingsPage::Content::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -29,6 +29,10 @@ public:
     /** Re-reads everything shown and lays the content out again. */
     void refresh();
 
+    /** Re-reads only what the player's own changes touch (keylock, the
+        status line), so that a playing song's ticks never walk the library. */
+    void refreshPlayerState();
+
     /** The height the content needs at that width. */
     int contentHeightFor (int width);
 
@@ -78,10 +82,10 @@ public:
 
     /** The status lines' texts, as painted. */
     juce::String libraryStatusText() const;
-    juce::String analysisStatusText() const;
+    const juce::String& analysisStatusText() const noexcept { return analysisLine; }
     juce::String lastFmStatusText() const;
     juce::String aboutHeadline() const;
-    juce::String aboutText() const;
+    const juce::String& aboutText() const noexcept { return aboutLines; }
 
     /** Where "Get an API key" leads: the service's page for a new API account. */
     static constexpr const char* apiAccountAddress = "https://www.last.fm/api/account/create";
@@ -97,6 +101,8 @@ private:
     /** Places every control for the width; returns the content's height. */
     int layout (int width);
     void makeRemoveButtons();
+    /** The library's figures for the analysis line and the About block. */
+    void countLibrary();
     void addSection (int& y, int m, const juce::String& title, const juce::String& description);
     void addToggle (juce::ToggleButton& toggle, const juce::String& text, std::function<void (bool)> onToggle);
 
@@ -131,6 +137,7 @@ private:
     juce::String lastFmMessage; // the last login's or logout's word, until the next
 
     juce::StringArray folders;
+    juce::String analysisLine, aboutLines;
     std::vector<juce::Rectangle<int>> rows;
     std::vector<Section> sections;
     int libraryStatusY = 0, analysisStatusY = 0, lastFmStatusY = 0, aboutY = 0;

@@ -23,6 +23,9 @@ public:
 
     bool started() const noexcept { return pid > 0; }
 
+    /** The process's id (-1 when it did not start). */
+    pid_t processId() const noexcept { return pid; }
+
     /** The exit code once the process has ended within the timeout. */
     std::optional<int> waitForExit (int timeoutMs);
 

@@ -14,6 +14,15 @@ namespace zelvo::test
 {
 namespace
 {
+// The X server that holds the display's lock file: a server that lost the
+// number to another one started at the same moment exits only a little later,
+// and until then the winner's socket would pass for its own.
+bool ownsDisplay (int number, const Subprocess& server)
+{
+    const auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock").loadFileAsString().trim();
+    return lock.isNotEmpty() && lock.getIntValue() == (int) server.processId();
+}
+
 bool socketExists (int number)
 {
     return juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists()
@@ -38,7 +47,7 @@ VirtualScreen::VirtualScreen (int width, int height)
 
         for (int i = 0; i < 500 && server->isRunning(); ++i)
         {
-            if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+            if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists() && ownsDisplay (number, *server))
             {
                 XWindows probe (display);
                 if (probe.isConnected())

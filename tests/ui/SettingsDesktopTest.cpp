@@ -1,11 +1,13 @@
 #include "DesktopSession.h"
 #include "ScreenText.h"
 #include "StandInPortal.h"
+#include "ThemedTest.h"
 #include "library/Database.h"
 #include "library/Statement.h"
 #include "support/PrivateSessionBus.h"
 #include "support/WavWriter.h"
 #include "ui/FileManager.h"
+#include "ui/NavBar.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +24,23 @@ using Window = test::XWindows::Window;
 constexpr int contentTop = 56 + 76;
 
 /** The settings page of the real program, used the way a new user would. */
-class SettingsDesktop : public ::testing::Test
+class SettingsDesktop : public test::ThemedTest
 {
 protected:
     void SetUp() override
     {
+        ThemedTest::SetUp();
         ASSERT_TRUE (session.hasScreen()) << "Xvfb did not start";
     }
 
-    /** A generated library: short tones with titles in their names. */
+    /** Titles that OCR reads without doubt (digits next to letters it does not). */
+    static juce::String title (int i)
+    {
+        static const char* const words[] = { "Harbour", "Meadow", "Lantern", "Orchard", "Willow", "Summit", "Canyon", "Garden" };
+        return words[(i - 1) % 8];
+    }
+
+    /** A generated library: short tones with their titles as file names. */
     void writeLibrary (int songs)
     {
         const auto folder = session.musicFolder();
@@ -41,7 +51,7 @@ protected:
             for (int c = 0; c < 2; ++c)
                 tone.setSample (c, i, 0.2f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * i / rate));
         for (int i = 1; i <= songs; ++i)
-            ASSERT_TRUE (test::writeWavFile (folder.getChildFile ("Tone " + juce::String (i) + ".wav"), tone, rate));
+            ASSERT_TRUE (test::writeWavFile (folder.getChildFile (title (i) + ".wav"), tone, rate));
     }
 
     Window startedWindow (test::Subprocess& program)
@@ -61,13 +71,14 @@ protected:
                                      session.x().bounds (window), dark);
     }
 
-    /** Waits until OCR reads the text in the window; the last reading. */
+    /** Waits until OCR reads the text in the window (in any case: OCR is
+        not sure of capitals); the last reading. */
     juce::String waitForText (Window window, const juce::String& wanted, const juce::String& artefact, bool dark, int timeoutMs = 90000)
     {
         juce::String seen;
         session.waitFor ([&] {
             seen = windowText (window, artefact, dark);
-            return seen.contains (wanted);
+            return seen.containsIgnoreCase (wanted);
         }, timeoutMs);
         return seen;
     }
@@ -114,7 +125,7 @@ protected:
 
         for (const auto* title : { "Library folders", "Add folder", "Appearance", "Audio output", "Playback and analysis",
                                    "Last.fm", "Window", "About" })
-            EXPECT_TRUE (text.contains (title)) << name << ": OCR found no \"" << title << "\" in\n" << text;
+            EXPECT_TRUE (text.containsIgnoreCase (title)) << name << ": OCR found no \"" << title << "\" in\n" << text;
     }
 
     /** A library with a folder, its settings page in the theme, read from top to bottom. */
@@ -133,7 +144,7 @@ protected:
     test::DesktopSession session;
 };
 
-TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndTheLibraryFills)
+TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndHomeShowsTheSongs)
 {
     writeLibrary (5);
     test::PrivateSessionBus bus;
@@ -147,8 +158,8 @@ TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndTheLibraryFills)
 
     // A first start opens on Settings, with "Add folder" right under the description.
     const auto first = waitForText (window, "Add folder", "settings-first-start", true);
-    ASSERT_TRUE (first.contains ("Library folders")) << first;
-    ASSERT_TRUE (first.contains ("Add folder")) << first;
+    ASSERT_TRUE (first.containsIgnoreCase ("Library folders")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
+    ASSERT_TRUE (first.containsIgnoreCase ("Add folder")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
 
     ASSERT_TRUE (clickAt (window, 40 + 40, contentTop + 82 + 18));
     ASSERT_TRUE (session.waitFor ([&] { return portal.questions().size() == 1; }, 30000)) << "the portal was not asked";
@@ -159,6 +170,13 @@ TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndTheLibraryFills)
     const auto scanned = waitForText (window, "5 songs, 5 added", "settings-folder-added", true);
     EXPECT_TRUE (scanned.contains ("5 songs, 5 added")) << scanned;
     EXPECT_TRUE (scanned.contains ("/music")) << "the folder's row:\n" << scanned;
+
+    // Home then shows the new songs.
+    const auto home = NavBar::layoutFor (session.x().bounds (window).getWidth(), 56, false).itemBounds[0];
+    ASSERT_TRUE (clickAt (window, home.getCentreX(), home.getCentreY()));
+    const auto homeText = waitForText (window, title (5), "settings-then-home", true);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE (homeText.containsIgnoreCase (title (i))) << homeText;
 
     ASSERT_TRUE (session.quit (*program));
 
