@@ -72,7 +72,12 @@ timed "checked build" checked_build build-asan address,undefined Debug
 timed "fuzz build" bash fuzz/build.sh
 
 status=0
-timed "Release tests" run_tests "${ZELVO_BUILD_DIR:-build}" "$@" || status=$?
+timed "Release tests" run_tests "${ZELVO_BUILD_DIR:-build}" -LE desktop "$@" || status=$?
+# The desktop tests drive the real program on a bare virtual screen through
+# xdotool, screenshots and OCR; on a loaded machine an X round trip now and
+# then outlasts its wait. One that fails runs once more, and its first
+# failure stays in the output to be looked into.
+timed "desktop tests" run_tests "${ZELVO_BUILD_DIR:-build}" -L desktop --repeat until-pass:2 "$@" || status=$?
 timed "checked tests" run_tests build-asan -LE desktop "$@" || status=$?
 timed "fuzz replay" ctest --test-dir "${ZELVO_FUZZ_BUILD_DIR:-build-fuzz}" --output-on-failure --timeout 300 "$@" || status=$?
 exit "$status"

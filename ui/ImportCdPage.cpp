@@ -493,7 +493,9 @@ void ImportCdPage::paint (juce::Graphics& g)
         case State::noDisc: empty = "Put an audio CD in drive " + currentDrive() + "."; break;
         case State::reading: empty = "Reading the disc..."; break;
         case State::notAudio: empty = "This isn't an audio CD."; break;
-        default: break;
+        case State::ready:
+        case State::importing:
+        case State::finished: break;
     }
     if (empty.isEmpty())
         return;

@@ -448,19 +448,19 @@ void SettingsPage::Content::countLibrary()
 //==============================================================================
 void SettingsPage::Content::paint (juce::Graphics& g)
 {
-    const auto& theme = Theme::get();
-    const auto& colours = theme.palette();
+    const auto& look = Theme::get();
+    const auto& colours = look.palette();
 
     for (const auto& section : sections)
     {
         g.setColour (colours.accent);
-        g.setFont (theme.font (18.0f, FontWeight::Medium));
+        g.setFont (look.font (18.0f, FontWeight::Medium));
         g.drawText (section.title, section.bounds, juce::Justification::centredLeft, true);
 
         if (section.description.isNotEmpty())
         {
             g.setColour (colours.textDim);
-            g.setFont (theme.font (12.5f, FontWeight::Regular));
+            g.setFont (look.font (12.5f, FontWeight::Regular));
             g.drawFittedText (section.description, section.bounds.withY (section.bounds.getY() + descriptionOffset).withHeight (24),
                               juce::Justification::topLeft, 2, 1.0f);
         }
@@ -476,13 +476,13 @@ void SettingsPage::Content::paint (juce::Graphics& g)
         g.fillRoundedRectangle (row.toFloat(), 8.0f);
 
         g.setColour (colours.textDim);
-        g.setFont (theme.iconFont (18.0f));
+        g.setFont (look.iconFont (18.0f));
         g.drawText (juce::String::charToString ((juce::juce_wchar) Icons::folder),
                     juce::Rectangle<int> (row.getX() + 9, row.getY() + 9, 18, row.getHeight() - 18),
                     juce::Justification::centred, false);
 
         g.setColour (connected ? colours.text : colours.textDim);
-        g.setFont (theme.font (13.5f, FontWeight::Regular));
+        g.setFont (look.font (13.5f, FontWeight::Regular));
         g.drawText (folderRowText ((int) i), row.reduced (40, 0),
                     juce::Justification::centredLeft, true);
     }
@@ -492,20 +492,20 @@ void SettingsPage::Content::paint (juce::Graphics& g)
     paintStatusLine (g, lastFmStatusY, lastFmStatusText());
 
     g.setColour (colours.text);
-    g.setFont (theme.font (14.0f, FontWeight::Medium));
+    g.setFont (look.font (14.0f, FontWeight::Medium));
     g.drawText (aboutHeadline(), columnX, aboutY, juce::jmax (0, getWidth() - 2 * columnX), 22, juce::Justification::centredLeft, true);
 
     g.setColour (colours.textDim);
-    g.setFont (theme.font (12.5f, FontWeight::Regular));
+    g.setFont (look.font (12.5f, FontWeight::Regular));
     g.drawFittedText (aboutText(), columnX, aboutY + 24, juce::jmax (0, getWidth() - 2 * columnX), aboutTextHeight,
                       juce::Justification::topLeft, 5, 1.0f);
 }
 
 void SettingsPage::Content::paintStatusLine (juce::Graphics& g, int y, const juce::String& text) const
 {
-    const auto& theme = Theme::get();
-    g.setColour (theme.palette().textDim);
-    g.setFont (theme.font (12.5f, FontWeight::Regular));
+    const auto& look = Theme::get();
+    g.setColour (look.palette().textDim);
+    g.setFont (look.font (12.5f, FontWeight::Regular));
     g.drawText (text, columnX, y, juce::jmax (0, getWidth() - 2 * columnX), statusHeight, juce::Justification::centredLeft, true);
 }
 

@@ -43,7 +43,8 @@ TEST_F (PlayerLastFmTest, APlayIsAnnouncedAndScrobbledOnceItCounts)
     const auto timestamp = std::stoll (scrobble.param ("timestamp"));
     EXPECT_GE (timestamp, before);
     EXPECT_LE (timestamp, before + 5); // when the play began, not when it counted
-    EXPECT_EQ (p.lastFm().queuedScrobbles(), 0);
+    // The queued row goes once the service's answer has been read.
+    EXPECT_TRUE (test::waitUntil ([&] { return p.lastFm().queuedScrobbles() == 0; }));
 }
 
 TEST_F (PlayerLastFmTest, ShortSongsAreNeverScrobbled)

@@ -273,9 +273,11 @@ TEST_F (PlayerBarTest, TheTimeLabelsRepaintOnlyThemselvesAndTheSeekBar)
     watcher.setBounds (bar->getLocalBounds());
     bar->addToDesktop (0);
     bar->setVisible (true);
-    // The start's own news (the first scan, the cover looked for) has come and gone.
+    // The start's own news (the first scan, the cover looked for, the
+    // waveform) has come and gone.
     ASSERT_TRUE (test::waitUntil ([&] {
-        return ! watcher.painted.isEmpty() && ! player->scanner().isScanning() && player->artworkCache().jobsInFlight() == 0;
+        return ! watcher.painted.isEmpty() && ! player->scanner().isScanning() && player->artworkCache().jobsInFlight() == 0
+               && ! player->waveform().isEmpty();
     }));
     test::deliverPendingMessages();
     watcher.painted.clear();

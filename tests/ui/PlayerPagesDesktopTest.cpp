@@ -343,7 +343,7 @@ TEST_F (PlayerPagesDesktop, TheLyricsPageHighlightsTheLineBeingSung)
     EXPECT_GE (counted, 3);
 }
 
-TEST_F (PlayerPagesDesktop, EveryPageOfThisPartInBothThemes)
+TEST_F (PlayerPagesDesktop, TheQueueEqualiserLyricsAndMiniPlayerInBothThemes)
 {
     test::StandInCoverServices covers;
     covers.serveImage ("/red.jpg", imageBytes (juce::Colours::darkred));

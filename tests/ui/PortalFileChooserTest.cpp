@@ -70,7 +70,7 @@ TEST_F (SystemFileChooserTest, AnAnswerThatIsNoLocalFileChoosesNothing)
     portal->prepareChoice ("https://example.org/front.png");
     SystemFileChooser chooser;
     bool called = false;
-    chooser.open ({ "Choose a cover image" }, [&] (const juce::File&) { called = true; });
+    chooser.open ({ "Choose a cover image", false, {}, {}, {} }, [&] (const juce::File&) { called = true; });
     ASSERT_TRUE (test::waitUntil ([&] { return ! chooser.isOpen(); }));
     EXPECT_FALSE (called);
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "an answer was given; no second chooser";
@@ -82,7 +82,7 @@ TEST_F (SystemFileChooserTest, GoingAwayWhileTheDialogIsOpenClosesItQuietly)
     bool called = false;
     {
         SystemFileChooser chooser;
-        chooser.open ({ "Add a music folder", true }, [&] (const juce::File&) { called = true; });
+        chooser.open ({ "Add a music folder", true, {}, {}, {} }, [&] (const juce::File&) { called = true; });
         ASSERT_TRUE (test::waitUntil ([&] { return portal->questions().size() == 1; }));
     }
     test::deliverPendingMessages();
