@@ -196,7 +196,25 @@ bool DesktopSession::closeUntil (XWindows::Window window, const std::function<bo
 
 XWindows::Window DesktopSession::waitForWindow (int timeoutMs)
 {
-    waitFor ([this] { return zelvoWindows().size() == 1; }, timeoutMs);
+    // A window the framework maps while it sets itself up may go again at
+    // once; the one to use is the one that stays mapped for a moment.
+    XWindows::Window candidate = 0;
+    auto since = std::chrono::steady_clock::now();
+    waitFor ([&] {
+        const auto shown = zelvoWindows();
+        const auto now = std::chrono::steady_clock::now();
+        if (shown.size() != 1)
+        {
+            candidate = 0;
+            return false;
+        }
+        if (shown.front() != candidate)
+        {
+            candidate = shown.front();
+            since = now;
+        }
+        return now - since >= std::chrono::milliseconds (300);
+    }, timeoutMs);
     const auto found = zelvoWindows();
     return found.size() == 1 ? found.front() : 0;
 }

@@ -113,12 +113,18 @@ protected:
         the artefact name, and reports what still differs. */
     void expectShows (Window window, const Route& route, bool dark, const juce::String& artefact)
     {
+        // The window is looked up afresh each time: the framework may replace
+        // the one first mapped while it sets itself up.
+        auto bounds = [&] {
+            const auto shown = session.zelvoWindows();
+            return session.x().bounds (shown.size() == 1 ? shown.front() : window);
+        };
         std::string found;
         session.waitFor ([&] {
-            found = differences (session.screenshot(), session.x().bounds (window), route, dark);
+            found = differences (session.screenshot(), bounds(), route, dark);
             return found.empty();
         }, 60000); // a loaded machine may take long to draw; a wrong page never matches
-        found = differences (session.screenshot (artefact), session.x().bounds (window), route, dark);
+        found = differences (session.screenshot (artefact), bounds(), route, dark);
         EXPECT_EQ (found, "") << artefact;
     }
 
