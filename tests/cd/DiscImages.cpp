@@ -23,7 +23,8 @@ std::vector<int> writeBin (const juce::File& bin, const std::vector<ImageTrack>&
     for (const auto& track : tracks)
     {
         std::vector<char> silence ((size_t) track.pregapSectors * DiscSource::bytesPerSector, 0);
-        out.write (silence.data(), silence.size());
+        if (! silence.empty())
+            out.write (silence.data(), silence.size());
         sector += track.pregapSectors;
         starts.push_back (sector);
         if (track.audio.empty())

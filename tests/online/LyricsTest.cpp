@@ -70,7 +70,10 @@ TEST (Lyrics, TextThatIsNotUtf8IsReadAsLatin1)
 {
     // As an .lrc file saved in a Latin code page arrives, its last byte cut.
     const char bytes[] = "[00:01.00]Caf\xe9\r\n[00:02.00]\xe2";
-    const auto lyrics = Lyrics::parse (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1), "x");
+    // Taken in byte for byte, as the framework does with text it is handed
+    // as UTF-8 (its checked builds stop at the check instead).
+    const auto text = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + sizeof (bytes) - 1));
+    const auto lyrics = Lyrics::parse (text, "x");
     ASSERT_EQ (lyrics.lines.size(), 2u);
     EXPECT_EQ (lyrics.lines[0].text, utf8 ("Caf\xc3\xa9"));
     EXPECT_EQ (lyrics.lines[1].text, utf8 ("\xc3\xa2"));

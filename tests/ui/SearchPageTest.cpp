@@ -148,7 +148,6 @@ TEST_F (SearchPageTest, TypingQuicklyRunsOneSearchAfterThePause)
     search (*page, "");
     const auto before = page->searchCount();
 
-    page->field().grabKeyboardFocus();
     for (const auto* key : { "n", "e", "e", "d", "l" })
         page->field().insertTextAtCaret (key);
     EXPECT_EQ (page->searchCount(), before);

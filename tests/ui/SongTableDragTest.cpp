@@ -44,6 +44,12 @@ TEST_F (SongTableDrag, DraggingAQueueRowWithTheMouseMovesItInTheQueue)
     int changes = 0;
     table.onChange = [&] { ++changes; };
     host.addAndMakeVisible (table);
+    // The drop's fading image is a window of its own; it goes with the test,
+    // not at the framework's shutdown after the display is closed.
+    struct AnimationsEnd
+    {
+        ~AnimationsEnd() { juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false); }
+    } animationsEnd;
     std::vector<Song> rows;
     for (const auto id : player->queue().items())
         rows.push_back (*player->library().songById (id));
