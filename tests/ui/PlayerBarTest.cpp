@@ -286,16 +286,29 @@ TEST_F (PlayerBarTest, TheTimeLabelsRepaintOnlyThemselvesAndTheSeekBar)
     EXPECT_EQ (bar->elapsedText(), "0:00");
     EXPECT_EQ (bar->totalText(), "0:20");
 
-    watcher.painted.clear();
-    player->seek (7.5);
-    EXPECT_EQ (bar->elapsedText(), "0:07");
-    ASSERT_TRUE (test::waitUntil ([&] { return ! watcher.painted.isEmpty(); }));
-    test::deliverPendingMessages();
-
     // A paint covers the bounds of what was asked for: the elapsed time and
     // the strip of the seek bar the playhead crossed, both in the seek row.
+    // The start's late news (the song's analysis stored) repaints the whole
+    // bar once at a moment of its own; a seek that meets it is tried again.
     const auto layout = bar->layout();
     const auto seekRow = layout.elapsed.getUnion (layout.seekBar);
+    auto onlyTheSeekRow = [&] {
+        for (const auto& area : watcher.painted)
+            if (! seekRow.contains (area))
+                return false;
+        return true;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        watcher.painted.clear();
+        player->seek (7.5 + attempt);
+        EXPECT_EQ (bar->elapsedText(), "0:0" + juce::String (7 + attempt));
+        ASSERT_TRUE (test::waitUntil ([&] { return ! watcher.painted.isEmpty(); }));
+        test::deliverPendingMessages();
+        if (onlyTheSeekRow())
+            break;
+    }
+
     for (const auto& area : watcher.painted)
         EXPECT_TRUE (seekRow.contains (area)) << area.toString();
     EXPECT_TRUE (watcher.painted.intersectsRectangle (layout.elapsed));
