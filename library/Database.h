@@ -45,6 +45,10 @@ public:
     /** What any connection to this file found wrong with it, or nothing. */
     std::optional<DatabaseProblem> problem() const { return health->problem(); }
 
+    /** See DatabaseHealth::whenTroubled: any connection to this file may be
+        the one that finds the problem, on any thread. */
+    void whenTroubled (std::function<void()> watcher) { health->whenTroubled (std::move (watcher)); }
+
     /** Runs one or more statements that return no rows; true on success.
         A failure is logged. */
     bool exec (const juce::String& sql);

@@ -32,12 +32,33 @@ std::optional<DatabaseProblem> DatabaseHealth::problem() const
 
 bool DatabaseHealth::report (const DatabaseProblem& problem)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    if (first.has_value())
-        return false;
+    std::vector<std::function<void()>> toCall;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (first.has_value())
+            return false;
 
-    first = problem;
-    troubled.store (true);
+        first = problem;
+        troubled.store (true);
+        toCall.swap (watchers);
+    }
+
+    // Outside the lock: a watcher may well ask what the problem is.
+    for (auto& watcher : toCall)
+        watcher();
     return true;
+}
+
+void DatabaseHealth::whenTroubled (std::function<void()> watcher)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (! first.has_value())
+        {
+            watchers.push_back (std::move (watcher));
+            return;
+        }
+    }
+    watcher();
 }
 } // namespace zelvo

@@ -3,9 +3,11 @@
 #include "library/DatabaseProblem.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zelvo
 {
@@ -26,12 +28,19 @@ public:
     /** The first problem reported, or nothing. */
     std::optional<DatabaseProblem> problem() const;
 
-    /** Keeps the problem when it is the first; true when it was. */
+    /** Keeps the problem when it is the first; true when it was. Then, on
+        the reporting thread, calls every watcher once. */
     bool report (const DatabaseProblem& problem);
+
+    /** Calls `watcher` on the thread that reports the first problem, or at
+        once when there is one already. A watcher must be cheap and must
+        not touch the database: it is called from inside a failed statement. */
+    void whenTroubled (std::function<void()> watcher);
 
 private:
     mutable std::mutex lock;
     std::optional<DatabaseProblem> first;
+    std::vector<std::function<void()>> watchers;
     std::atomic<bool> troubled { false };
 };
 } // namespace zelvo

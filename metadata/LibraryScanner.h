@@ -30,6 +30,8 @@ public:
     void requestScan();
 
     bool isScanning() const noexcept { return running.load(); }
+    /** Scanning, or a scan was asked for and has not begun yet. */
+    bool isBusy() const noexcept { return running.load() || rescanRequested.load(); }
 
     /** A copy of the counters, consistent with each other. */
     ScanProgress progress() const;

@@ -75,6 +75,8 @@ void Player::wireCallbacks()
     audioEngine.onFinished = [this] { songFinished(); };
     audioEngine.onPlayStateChanged = [this]
     {
+        if (audioEngine.isPlaying())
+            keepTicking();
         listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
         sendChangeMessage();
     };
@@ -99,8 +101,25 @@ void Player::startServices()
         analysis.notify();
 
     coverLink->start();
-    libraryScanner.requestScan();
     upkeep.start();
+    rescanLibrary();
+}
+
+void Player::rescanLibrary()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    libraryScanner.requestScan();
+    keepTicking();
+}
+
+void Player::keepTicking()
+{
+    if (isTimerRunning())
+        return;
+
+    // Whatever moved while nothing ticked (a seek during a pause) is not
+    // listening time.
+    accounting.tick (audioEngine.position(), false, rate());
     startTimerHz (tickHz);
 }
 
@@ -467,7 +486,7 @@ void Player::settleSkip()
 void Player::checkLibraryHealth()
 {
     // Any connection, on any thread, may be the one that finds the damage;
-    // the file's record of it is looked at here, on every tick.
+    // the health watch brings word of it here.
     if (libraryTrouble.has_value())
         return;
 
@@ -482,10 +501,11 @@ void Player::checkLibraryHealth()
 
 void Player::timerCallback()
 {
-    checkLibraryHealth();
-
     if (currentSong == 0 || ! audioEngine.hasSong())
+    {
+        stopTimer();
         return;
+    }
 
     if (accounting.tick (audioEngine.position(), audioEngine.isPlaying(), rate()))
     {
@@ -500,6 +520,9 @@ void Player::timerCallback()
         status.showScanProgress (libraryScanner.progress());
         sendChangeMessage();
     }
+
+    if (! audioEngine.isPlaying() && ! libraryScanner.isBusy())
+        stopTimer();
 }
 
 void Player::songFinished()

@@ -10,6 +10,7 @@
 #include "online/LastFm.h"
 #include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
+#include "playback/LibraryHealthWatch.h"
 #include "playback/PlayAccounting.h"
 #include "playback/PlaybackOptions.h"
 #include "playback/PlayerStatus.h"
@@ -156,6 +157,10 @@ public:
         among them, the queue's next song is loaded (and plays if it was playing). */
     void removeSongs (const std::vector<SongId>& ids);
 
+    /** Brings the library in line with the music folders (after a folder was
+        added, or when the user asks); the status line follows the scan. */
+    void rescanLibrary();
+
     /** Removes the music folder and its songs from the library (the files
         stay); its songs leave the queue as removeSongs has them leave. */
     void removeFolder (const juce::String& path);
@@ -237,6 +242,9 @@ private:
     void optionsChanged();
     double songDuration (const Song& song) const;
     void checkLibraryHealth();
+    /** The tick runs only while there is something to follow: a song
+        playing or a scan running. */
+    void keepTicking();
     void attachServices();
 
     const Files dataFiles;
@@ -263,6 +271,7 @@ private:
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
     std::optional<DatabaseProblem> libraryTrouble;
+    LibraryHealthWatch healthWatch { songLibrary.database(), [this] { checkLibraryHealth(); } };
 
     // Services that follow playback as listeners; made before the saved
     // song is restored, so that they hear of it too.

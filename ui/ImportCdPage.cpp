@@ -428,7 +428,7 @@ void ImportCdPage::finishImport()
             inLibrary = inLibrary || albumFolder.isAChildOf (juce::File (path));
         if (! inLibrary)
             player.library().addFolder (job.folder.getFullPathName());
-        player.scanner().requestScan();
+        player.rescanLibrary();
         importedAlbum = job.album;
         importedArtist = job.albumArtist;
         importedFolder = albumFolder;

@@ -262,7 +262,7 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
     }
 
     if (folderAdded)
-        player.scanner().requestScan();
+        player.rescanLibrary();
 
     if (! music.isEmpty())
         player.openFiles (music);

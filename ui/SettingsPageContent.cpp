@@ -44,7 +44,7 @@ SettingsPage::Content::Content (Player& playerToUse)
     addFolder.onClick = [this] { chooseFolder(); };
 
     rescan.setTooltip ("Look for new, changed and removed files in the library folders");
-    rescan.onClick = [this] { player.scanner().requestScan(); };
+    rescan.onClick = [this] { player.rescanLibrary(); };
 
     restore.setTooltip ("Bring back the songs you removed from the library; the next scan adds them again");
     restore.onClick = [this] { restoreRemovedSongs(); };
@@ -529,7 +529,7 @@ void SettingsPage::Content::addChosenFolder (const juce::File& folder)
 
     // The same as dropping the folder on the window.
     player.library().addFolder (folder.getFullPathName());
-    player.scanner().requestScan();
+    player.rescanLibrary();
     refresh();
 }
 
@@ -555,7 +555,7 @@ void SettingsPage::Content::restoreRemovedSongs()
     if (! player.library().clearExcluded())
         player.setStatusMessage ("Couldn't restore the removed songs");
     else
-        player.scanner().requestScan();
+        player.rescanLibrary();
     refresh();
 }
 

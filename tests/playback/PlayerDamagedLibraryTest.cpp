@@ -64,7 +64,7 @@ TEST_P (PlayerOnADamagedLibrary, SaysSoAndLeavesTheFileAsItWas)
             player.library().recordPlay (id);
         }
         player.library().addFolder ("/media/another-drive");
-        player.scanner().requestScan();
+        player.rescanLibrary();
         EXPECT_TRUE (test::waitUntil ([&] { return ! player.scanner().isScanning(); }, 10000));
         EXPECT_EQ (player.statusMessage(), GetParam().status);
     }
