@@ -4,6 +4,7 @@
 #include "metadata/ArtworkCache.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FileTimes.h"
+#include "metadata/ImageSize.h"
 #include "metadata/Tags.h"
 
 #include <atomic>
@@ -109,12 +110,17 @@ juce::Image loadImageFile (const juce::File& file)
     // An image file larger than any cover is not read whole to find out.
     if (! file.existsAsFile() || file.getSize() > (juce::int64) FilePictures::largestPicture)
         return {};
-    return juce::ImageFileFormat::loadFrom (file);
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    return decodeImage (bytes);
 }
 
 juce::Image decodeImage (const juce::MemoryBlock& bytes)
 {
-    if (bytes.isEmpty())
+    const auto size = ImageSize::read (bytes.getData(), bytes.getSize());
+    if (! size.has_value() || ! size->isSmallEnoughToDecode())
         return {};
     return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 }

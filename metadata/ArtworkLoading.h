@@ -23,10 +23,12 @@ struct ArtworkFiles
 juce::Image scaleToFit (const juce::Image& image, int pixels);
 
 /** Decodes an image file; a null image when it is missing, not an image, or
-    larger than any cover (FilePictures::largestPicture). */
+    larger than any cover (FilePictures::largestPicture bytes, or
+    ImageSize::largestCover pixels). */
 juce::Image loadImageFile (const juce::File& file);
 
-/** Decodes image file bytes; a null image when they are not an image. */
+/** Decodes image file bytes; a null image when they are not a PNG, JPEG or
+    GIF, or claim more pixels than any cover has (ImageSize::largestCover). */
 juce::Image decodeImage (const juce::MemoryBlock& bytes);
 
 /** The embedded picture of a music file, decoded; null when it has none. */

@@ -1,5 +1,6 @@
 #include "ui/CoverPicker.h"
 
+#include "metadata/ArtworkLoading.h"
 #include "metadata/Tags.h"
 #include "online/CoverFinder.h"
 #include "playback/Player.h"
@@ -150,7 +151,7 @@ void CoverPicker::fetchThumbnails()
             const auto bytes = CoverFinder::downloadThumbnail (address, [flag] { return ! flag->load(); });
             if (bytes.isEmpty() || ! flag->load())
                 return;
-            const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+            const auto image = decodeImage (bytes);
             if (! image.isValid())
                 return;
             LivenessFlag::post (flag, [this, image, i] {
@@ -251,7 +252,7 @@ void CoverPicker::useImageFile (const juce::File& file)
     EmbeddedPicture picture;
     picture.mimeType = file.getFileExtension().equalsIgnoreCase (".png") ? "image/png" : "image/jpeg";
     const bool read = file.getSize() <= maxImageFileBytes && file.loadFileAsData (picture.data);
-    if (! read || ! juce::ImageFileFormat::loadFrom (picture.data.getData(), picture.data.getSize()).isValid())
+    if (! read || ! decodeImage (picture.data).isValid())
     {
         setStatus ("That file isn't an image ZELVO can read.");
         return;

@@ -4,6 +4,7 @@
 #include "app/SettingsKeys.h"
 #include "cd/TrackEncoder.h"
 #include "library/Library.h"
+#include "metadata/ArtworkLoading.h"
 #include "ui/Theme.h"
 
 namespace zelvo
@@ -166,7 +167,7 @@ void ImportCdPage::Form::chooseCoverFile()
                               juce::MemoryBlock bytes;
                               // Covers are bounded like any other picture the program takes in.
                               const bool read = file.getSize() <= ((juce::int64) 8 << 20) && file.loadFileAsData (bytes);
-                              if (! read || ! juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()).isValid())
+                              if (! read || ! decodeImage (bytes).isValid())
                               {
                                   safe->coverNote = "That file isn't an image ZELVO can read.";
                                   safe->repaint();
@@ -181,7 +182,7 @@ void ImportCdPage::Form::chooseCoverFile()
 void ImportCdPage::Form::setCover (std::optional<EmbeddedPicture> picture, const juce::String& note)
 {
     cover = std::move (picture);
-    coverImage = cover.has_value() ? juce::ImageFileFormat::loadFrom (cover->data.getData(), cover->data.getSize()) : juce::Image();
+    coverImage = cover.has_value() ? decodeImage (cover->data) : juce::Image();
     coverNote = note;
     chooseCoverButton.setButtonText (cover.has_value() ? "Change..." : "Choose image...");
     removeCoverButton.setEnabled (cover.has_value());

@@ -1,5 +1,6 @@
 #include "ui/SongTable.h"
 
+#include "metadata/ArtworkLoading.h"
 #include "playback/Player.h"
 #include "ui/CountText.h"
 #include "ui/Dialogs.h"
@@ -665,7 +666,7 @@ void SongTable::setCoverFromFile (const std::vector<juce::int64>& ids, const juc
     picture.mimeType = file.getFileExtension().equalsIgnoreCase (".png") ? "image/png" : "image/jpeg";
 
     const bool readable = file.getSize() <= maxCoverFileBytes && file.loadFileAsData (picture.data);
-    if (! readable || ! juce::ImageFileFormat::loadFrom (picture.data.getData(), picture.data.getSize()).isValid())
+    if (! readable || ! decodeImage (picture.data).isValid())
     {
         tell ("Set cover image", "That file isn't an image ZELVO can read.");
         return;

@@ -88,13 +88,13 @@ juce::Image coverOf (const Song& song, const juce::File& artworkFolder)
 {
     if (const auto picture = readEmbeddedPicture (juce::File (song.path)))
     {
-        const auto image = juce::ImageFileFormat::loadFrom (picture->data.getData(), picture->data.getSize());
+        const auto image = decodeImage (picture->data);
         if (image.isValid())
             return image;
     }
     for (const auto& file : { ArtworkFiles::chosenOnline (artworkFolder, song.id), ArtworkFiles::foundOnline (artworkFolder, song.id) })
         if (file.existsAsFile() && file.getSize() <= maxCoverFileBytes)
-            if (const auto image = juce::ImageFileFormat::loadFrom (file); image.isValid())
+            if (const auto image = loadImageFile (file); image.isValid())
                 return image;
     return {};
 }
@@ -205,7 +205,7 @@ bool TagEditor::useArtworkFile (const juce::File& file)
     juce::MemoryBlock bytes;
     if (! file.existsAsFile() || file.getSize() > maxCoverFileBytes || ! file.loadFileAsData (bytes))
         return false;
-    const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    const auto image = decodeImage (bytes);
     if (! image.isValid())
         return false;
 
