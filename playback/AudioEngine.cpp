@@ -161,19 +161,22 @@ void AudioEngine::play()
     if (atEnd.exchange (false))
         seekRequest.store (0);
 
-    playing.store (true);
+    if (! playing.exchange (true))
+        playStateOwed = true;
 }
 
 void AudioEngine::pause()
 {
     wake();
-    playing.store (false);
+    if (playing.exchange (false))
+        playStateOwed = true;
 }
 
 void AudioEngine::stop()
 {
     wake();
-    playing.store (false);
+    if (playing.exchange (false))
+        playStateOwed = true;
 
     std::unique_ptr<LoadedTrack> oldCurrent, oldPending;
     {
@@ -378,9 +381,10 @@ void AudioEngine::timerCallback()
     }
 
     const bool nowPlaying = playing.load();
-    if (nowPlaying != reportedPlaying)
+    if (nowPlaying != reportedPlaying || playStateOwed)
     {
         reportedPlaying = nowPlaying;
+        playStateOwed = false;
         if (onPlayStateChanged)
             onPlayStateChanged();
     }

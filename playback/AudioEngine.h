@@ -32,8 +32,9 @@ public:
     /** Called on the message thread when the current song has played to its end. */
     std::function<void()> onFinished;
 
-    /** Called on the message thread whenever the playing flag differs from
-        the value last reported. */
+    /** Called on the message thread, at the next tick, whenever the playing
+        flag has changed since the last report, even when it has changed back
+        (a play and a pause between two ticks). */
     std::function<void()> onPlayStateChanged;
 
     /** Opens the output device from the saved device state (the text of
@@ -154,6 +155,9 @@ private:
     double lengthSeconds = 0.0;
     double fileSampleRate = 44100.0;
     bool reportedPlaying = false;
+    // A play and a pause between two ticks leave `playing` as the tick last
+    // saw it; the change is still owed to the listener.
+    bool playStateOwed = false;
     int quietTicks = 0;
     juce::String openError;
 

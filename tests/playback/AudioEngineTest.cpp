@@ -535,6 +535,43 @@ TEST_F (AudioEngineTest, WithoutADeviceSongsStillLoadAndReport)
         EXPECT_FALSE (engine.isPlaying());
     }
 }
+// A listener that is told only what the tick sees would miss a play and a
+// pause made between two ticks, and go on showing "playing" while nothing
+// plays; each change is reported, in order, with the flag as it is then.
+TEST_F (AudioEngineTest, APlayAndAPauseBetweenTwoTicksAreStillReported)
+{
+    const auto song = songs.file ("long.wav");
+    ASSERT_TRUE (test::writeLongSilentWavFile (song, 44100.0, 2, 20 * 44100));
+    auto home = AlsaCapture::withoutDevices();
+    AudioEngine engine;
+    std::vector<bool> heard;
+    engine.onPlayStateChanged = [&] { heard.push_back (engine.isPlaying()); };
+    ASSERT_TRUE (engine.load (song, 0.0));
+
+    engine.play();
+    ASSERT_TRUE (test::waitUntil ([&] { return heard == std::vector<bool> { true }; }));
+
+    // Each pair in one go on the message thread, no tick in between: the
+    // flag ends as the last report left it, yet it did change.
+    engine.pause();
+    engine.play();
+    ASSERT_TRUE (test::waitUntil ([&] { return heard.size() == 2; }));
+    EXPECT_TRUE (heard.back());
+
+    engine.pause();
+    ASSERT_TRUE (test::waitUntil ([&] { return heard.size() == 3; }));
+    EXPECT_FALSE (heard.back());
+
+    engine.play();
+    engine.pause();
+    ASSERT_TRUE (test::waitUntil ([&] { return heard.size() == 4; }));
+    EXPECT_FALSE (heard.back());
+
+    // Nothing more is owed once each change has been told.
+    test::runMessageLoopFor (300);
+    EXPECT_EQ (heard.size(), 4u);
+}
+
 TEST_F (AudioEngineTest, ADeviceThatCannotBeOpenedIsToldAndLogged)
 {
     test::LogCapture log;
