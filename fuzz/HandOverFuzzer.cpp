@@ -5,6 +5,7 @@
 // Input: a byte choosing the message limit, a byte choosing how the bytes
 // are cut into pieces, then the bytes.
 
+#include "FuzzCheck.h"
 #include "app/HandOverLimits.h"
 #include "app/HandOverParser.h"
 
@@ -15,12 +16,6 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
-
 size_t limitFor (uint8_t selector)
 {
     // Mostly small limits, which the fuzzer's short inputs can reach; the
@@ -51,22 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         offset += length;
     }
 
-    check (messages == whole.messages);
-    check (parser.problem() == whole.problem);
-    check (parser.unfinishedBytes() == whole.unfinishedBytes);
+    zelvo::fuzzCheck (messages == whole.messages);
+    zelvo::fuzzCheck (parser.problem() == whole.problem);
+    zelvo::fuzzCheck (parser.unfinishedBytes() == whole.unfinishedBytes);
 
     size_t consumed = 0;
     for (const auto& message : whole.messages)
     {
-        check (message.size() <= limit);
-        check (std::memchr (message.data(), 0, message.size()) == nullptr);
-        check (juce::String::fromUTF8 (message.data(), (int) message.size()).toStdString() == message);
+        zelvo::fuzzCheck (message.size() <= limit);
+        zelvo::fuzzCheck (std::memchr (message.data(), 0, message.size()) == nullptr);
+        zelvo::fuzzCheck (juce::String::fromUTF8 (message.data(), (int) message.size()).toStdString() == message);
         // Messages are the input's NUL-ended pieces, in order.
-        check (bytes.substr (consumed, message.size()) == message && bytes[consumed + message.size()] == 0);
+        zelvo::fuzzCheck (bytes.substr (consumed, message.size()) == message && bytes[consumed + message.size()] == 0);
         consumed += message.size() + 1;
     }
 
     if (whole.problem == zelvo::HandOverParser::Problem::none)
-        check (consumed + whole.unfinishedBytes == bytes.size());
+        zelvo::fuzzCheck (consumed + whole.unfinishedBytes == bytes.size());
     return 0;
 }

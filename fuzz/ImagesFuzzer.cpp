@@ -1,30 +1,21 @@
-// A picture from a hostile file or server: its size is read from its header
-// before anything decodes it. Input: the picture's bytes.
-// Whatever they are, a picture the header reader lets through decodes to no
-// more pixels than the header claimed, so the bound it sets is the bound
-// that holds.
+// A picture from a hostile file or server: a cover in a music file's tags, an
+// image file in a music folder, a download. Input: the picture's bytes.
+// Whatever they are, decoding ends cleanly, and a picture that decodes has
+// no more pixels than its header claimed, so the bound judged from the
+// header is the bound that holds.
 
+#include "FuzzCheck.h"
 #include "metadata/ImageSize.h"
-
-#include <juce_graphics/juce_graphics.h>
-
-namespace
-{
-void check (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
-} // namespace
+#include "metadata/PictureDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto claimed = zelvo::ImageSize::read (data, size);
-    if (! claimed.has_value() || ! claimed->isSmallEnoughToDecode())
+    const auto image = zelvo::PictureDecoder::decode (data, size);
+    if (! image.isValid())
         return 0;
 
-    const auto image = juce::ImageFileFormat::loadFrom (data, size);
-    if (image.isValid())
-        check ((long long) image.getWidth() * image.getHeight() <= (long long) claimed->width * claimed->height);
+    const auto claimed = zelvo::ImageSize::read (data, size);
+    zelvo::fuzzCheck (claimed.has_value() && claimed->isSmallEnoughToDecode());
+    zelvo::fuzzCheck ((long long) image.getWidth() * image.getHeight() <= (long long) claimed->width * claimed->height);
     return 0;
 }

@@ -4,16 +4,8 @@
 // neither begin nor end with an empty line, no line holds a line break,
 // and lineAt answers within the lines.
 
+#include "FuzzCheck.h"
 #include "online/Lyrics.h"
-
-namespace
-{
-void check (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -23,25 +15,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (int i = 0; i < count; ++i)
     {
-        check (! lyrics.lines[(size_t) i].text.containsChar ('\n'));
+        zelvo::fuzzCheck (! lyrics.lines[(size_t) i].text.containsChar ('\n'));
         if (lyrics.synced && i > 0)
-            check (lyrics.lines[(size_t) i - 1].time <= lyrics.lines[(size_t) i].time);
+            zelvo::fuzzCheck (lyrics.lines[(size_t) i - 1].time <= lyrics.lines[(size_t) i].time);
         if (! lyrics.synced)
-            check (lyrics.lines[(size_t) i].time == 0.0);
+            zelvo::fuzzCheck (lyrics.lines[(size_t) i].time == 0.0);
     }
 
     if (! lyrics.synced && count > 0)
-        check (lyrics.lines.front().text.isNotEmpty() && lyrics.lines.back().text.isNotEmpty());
+        zelvo::fuzzCheck (lyrics.lines.front().text.isNotEmpty() && lyrics.lines.back().text.isNotEmpty());
 
     for (const double t : { -1.0, 0.0, 1.5, 62.5, 1.0e9 })
     {
         const auto index = lyrics.lineAt (t);
-        check (index >= -1 && index < count);
-        check (lyrics.synced || index == -1);
+        zelvo::fuzzCheck (index >= -1 && index < count);
+        zelvo::fuzzCheck (lyrics.synced || index == -1);
     }
 
     // The text form reads back as lyrics of the same kind.
     const auto again = zelvo::Lyrics::parse (lyrics.toText(), "fuzz");
-    check (again.synced == lyrics.synced || count == 0);
+    zelvo::fuzzCheck (again.synced == lyrics.synced || count == 0);
     return 0;
 }

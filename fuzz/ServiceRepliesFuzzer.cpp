@@ -4,6 +4,7 @@
 // Whatever they send, image addresses taken from a reply are web addresses,
 // lyrics come out well formed, and ranking the candidates keeps its order.
 
+#include "FuzzCheck.h"
 #include "online/CoverMatching.h"
 #include "online/CoverReplies.h"
 #include "online/JsonReply.h"
@@ -13,16 +14,10 @@
 
 namespace
 {
-void check (bool condition)
-{
-    if (! condition)
-        __builtin_trap();
-}
-
 void checkLyrics (const zelvo::Lyrics& lyrics)
 {
     for (size_t i = 1; lyrics.synced && i < lyrics.lines.size(); ++i)
-        check (lyrics.lines[i - 1].time <= lyrics.lines[i].time);
+        zelvo::fuzzCheck (lyrics.lines[i - 1].time <= lyrics.lines[i].time);
 }
 } // namespace
 
@@ -48,15 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             std::vector<zelvo::CoverCandidate> candidates;
             const bool usable = data[0] % 5 == 2 ? zelvo::coverReplies::readDeezer (reply, candidates)
                                                  : zelvo::coverReplies::readITunes (reply, candidates);
-            check (usable || candidates.empty());
+            zelvo::fuzzCheck (usable || candidates.empty());
             for (const auto& c : candidates)
-                check (zelvo::webService::isWebAddress (c.imageUrl));
+                zelvo::fuzzCheck (zelvo::webService::isWebAddress (c.imageUrl));
 
             const auto before = candidates.size();
             zelvo::coverMatching::rank (candidates, "Seed Artist feat. Guest", "Seed Title (Club Remix)", 200.0);
-            check (candidates.size() <= before);
+            zelvo::fuzzCheck (candidates.size() <= before);
             for (size_t i = 1; i < candidates.size(); ++i)
-                check (candidates[i - 1].score >= candidates[i].score);
+                zelvo::fuzzCheck (candidates[i - 1].score >= candidates[i].score);
             break;
         }
         default:

@@ -298,11 +298,10 @@ def main():
         with open(picture_file, "rb") as f:
             picture = f.read()
 
-        # Pictures as covers come: small and large, progressive JPEG, a GIF.
-        for name, arguments in (("cover.png", ["-vf", "scale=3:2"]),
-                                ("cover.jpg", ["-vf", "scale=16:9"]),
-                                ("progressive.jpg", ["-vf", "scale=20:20", "-flags", "+ildct"]),
-                                ("cover.gif", ["-vf", "scale=4:4"])):
+        # Pictures as covers come: PNG, JPEG (small and larger).
+        for name, arguments in (("small.png", ["-vf", "scale=3:2"]),
+                                ("small.jpg", ["-vf", "scale=16:9"]),
+                                ("larger.jpg", ["-vf", "scale=120:90"])):
             image_file = os.path.join(work, name)
             if run(["-i", picture_file] + arguments + ["-frames:v", "1", image_file]):
                 with open(image_file, "rb") as f:

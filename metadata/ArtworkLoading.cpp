@@ -4,7 +4,7 @@
 #include "metadata/ArtworkCache.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FileTimes.h"
-#include "metadata/ImageSize.h"
+#include "metadata/PictureDecoder.h"
 #include "metadata/Tags.h"
 
 #include <atomic>
@@ -119,10 +119,7 @@ juce::Image loadImageFile (const juce::File& file)
 
 juce::Image decodeImage (const juce::MemoryBlock& bytes)
 {
-    const auto size = ImageSize::read (bytes.getData(), bytes.getSize());
-    if (! size.has_value() || ! size->isSmallEnoughToDecode())
-        return {};
-    return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    return PictureDecoder::decode (bytes.getData(), bytes.getSize());
 }
 
 juce::Image embeddedCover (const juce::File& songFile)

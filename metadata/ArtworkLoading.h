@@ -27,8 +27,8 @@ juce::Image scaleToFit (const juce::Image& image, int pixels);
     ImageSize::largestCover pixels). */
 juce::Image loadImageFile (const juce::File& file);
 
-/** Decodes image file bytes; a null image when they are not a PNG, JPEG or
-    GIF, or claim more pixels than any cover has (ImageSize::largestCover). */
+/** Decodes image file bytes (PictureDecoder); a null image when they are not
+    a PNG or JPEG, or claim more pixels than any cover has. */
 juce::Image decodeImage (const juce::MemoryBlock& bytes);
 
 /** The embedded picture of a music file, decoded; null when it has none. */

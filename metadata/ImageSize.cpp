@@ -10,7 +10,6 @@ namespace
 using Bytes = const std::uint8_t*;
 
 int bigEndian16 (Bytes p)    { return (p[0] << 8) | p[1]; }
-int littleEndian16 (Bytes p) { return p[0] | (p[1] << 8); }
 
 long long bigEndian32 (Bytes p)
 {
@@ -78,41 +77,6 @@ std::optional<ImageSize> jpegSize (Bytes p, size_t size)
     return std::nullopt;
 }
 
-std::optional<ImageSize> gifSize (Bytes p, size_t size)
-{
-    if (size < 13 || (std::memcmp (p, "GIF87a", 6) != 0 && std::memcmp (p, "GIF89a", 6) != 0))
-        return std::nullopt;
-
-    const int screenWidth = littleEndian16 (p + 6);
-    const int screenHeight = littleEndian16 (p + 8);
-    size_t at = 13;
-    if ((p[10] & 0x80) != 0)
-        at += 3u * (1u << ((p[10] & 7) + 1));
-
-    // The decoder makes its image as large as the first frame says; the
-    // screen may claim another size, so the larger of both counts.
-    while (at < size)
-    {
-        const int block = p[at];
-        if (block == 0x2c)
-        {
-            if (at + 9 > size)
-                return std::nullopt;
-            const int frameWidth = littleEndian16 (p + at + 5);
-            const int frameHeight = littleEndian16 (p + at + 7);
-            return sizeOf (frameWidth > screenWidth ? frameWidth : screenWidth,
-                           frameHeight > screenHeight ? frameHeight : screenHeight);
-        }
-        if (block != 0x21 || at + 2 > size)
-            return std::nullopt;
-
-        at += 2; // introducer and label, then sub-blocks up to an empty one
-        while (at < size && p[at] != 0)
-            at += 1u + p[at];
-        ++at;
-    }
-    return std::nullopt;
-}
 } // namespace
 
 std::optional<ImageSize> ImageSize::read (const void* data, size_t size)
@@ -123,8 +87,6 @@ std::optional<ImageSize> ImageSize::read (const void* data, size_t size)
     const auto bytes = static_cast<Bytes> (data);
     if (auto png = pngSize (bytes, size))
         return png;
-    if (auto jpeg = jpegSize (bytes, size))
-        return jpeg;
-    return gifSize (bytes, size);
+    return jpegSize (bytes, size);
 }
 } // namespace zelvo

@@ -5,7 +5,7 @@
 
 namespace zelvo
 {
-/** The pixel size a PNG, JPEG or GIF says it has, read from its header
+/** The pixel size a PNG or JPEG says it has, read from its header
     without decoding it: a small file can claim a size whose decoding would
     take gigabytes, so the size is judged before the decoder sees it. */
 struct ImageSize
@@ -13,7 +13,7 @@ struct ImageSize
     int width = 0;
     int height = 0;
 
-    /** Nothing when the bytes are none of those formats or the header is cut short. */
+    /** Nothing when the bytes are neither format or the header is cut short. */
     static std::optional<ImageSize> read (const void* data, size_t size);
 
     /** The most pixels a picture may have to be decoded as a cover: more
