@@ -222,6 +222,39 @@ void ZelvoLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int 
 }
 
 //==============================================================================
+void ZelvoLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                     const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), 10.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.toFloat().reduced (0.5f), 10.0f, 1.0f);
+
+    // The window lays its text out right of an 80-pixel gutter when it has
+    // an icon: a badge sits there, level with the title, instead of a large
+    // shape running off the corner.
+    constexpr int gutter = 80, textTop = 30;
+    const auto type = alert.getAlertType();
+    const bool hasIcon = type != juce::MessageBoxIconType::NoIcon;
+    if (hasIcon)
+    {
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        const auto badge = juce::Rectangle<float> (34.0f, 34.0f).withCentre ({ gutter * 0.5f, textTop + 10.0f });
+        g.setColour (warning ? palette.danger : palette.accent);
+        g.fillEllipse (badge);
+        g.setColour (palette.onAccent);
+        g.setFont (font (20.0f, FontWeight::SemiBold));
+        g.drawText (warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?",
+                    badge, juce::Justification::centred, false);
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    textLayout.draw (g, juce::Rectangle<int> (hasIcon ? gutter : 0, textTop, bounds.getWidth(),
+                                              bounds.getHeight() - getAlertWindowButtonHeight() - 20)
+                            .toFloat());
+}
+
 juce::Font ZelvoLookAndFeel::getAlertWindowTitleFont()
 {
     return font (17.0f, FontWeight::SemiBold);

@@ -36,6 +36,19 @@ protected:
 
     juce::File library() const { return session.dataFolder().getChildFile ("library.db"); }
 
+    static bool isAllOneColour (const juce::Image& shot, juce::Rectangle<int> area)
+    {
+        const auto inside = area.getIntersection (shot.getBounds());
+        if (inside.isEmpty())
+            return true;
+        const auto first = shot.getPixelAt (inside.getX(), inside.getY());
+        for (int y = inside.getY(); y < inside.getBottom(); y += 4)
+            for (int x = inside.getX(); x < inside.getRight(); x += 4)
+                if (shot.getPixelAt (x, y) != first)
+                    return false;
+        return true;
+    }
+
     Window waitForMessageBox()
     {
         Window found = 0;
@@ -96,6 +109,14 @@ TEST_F (DamagedLibraryDesktop, RestoringTheBackupBringsTheSongsBackAndKeepsTheDa
     const auto box = waitForMessageBox();
     ASSERT_NE (box, 0u) << session.programOutput();
     EXPECT_EQ (session.zelvoWindows().size(), 1u); // the window is up behind it
+
+    // The box is mapped a moment before it is painted: the picture kept is
+    // one with the box drawn in it.
+    const auto area = session.x().bounds (box);
+    EXPECT_TRUE (session.waitFor ([&] {
+        const auto shot = session.screenshot();
+        return shot.isValid() && ! isAllOneColour (shot, area);
+    }));
     session.screenshot ("damaged-library-message-box");
 
     click (box, LibraryProblemDialog::restoreLabel (*LibraryBackups::timeOf (backups.newest())));
