@@ -9,6 +9,7 @@
 #include "metadata/ArtworkLoading.h"
 #include "playback/Player.h"
 #include "support/GeneratedLibrary.h"
+#include "support/OfflineServices.h"
 #include "ui/AlbumsPage.h"
 #include "ui/MainComponent.h"
 #include "ui/SongsPage.h"
@@ -202,6 +203,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize (&argc, argv);
+    bench::keepServicesOffline();
 
     // A data folder of its own holding a copy of the generated library.
     auto& w = world();

@@ -4,6 +4,7 @@
 // most 16 ms, so that typing never lags a frame.
 
 #include "support/GeneratedLibrary.h"
+#include "support/OfflineServices.h"
 
 #include "app/Settings.h"
 #include "library/Database.h"
@@ -46,6 +47,7 @@ struct Fixture
             settings.set ("analysis.background", "0");
             settings.set ("covers.online", "0");
         }
+        bench::keepServicesOffline();
         player = std::make_unique<Player> (Player::Files { database, folder.getChildFile ("artwork") });
         page = std::make_unique<SearchPage> (*player, navigator);
         page->setBounds (0, 0, 1280, 720);

@@ -22,6 +22,12 @@ import sys
 import tempfile
 import time
 
+# Every online service at a closed local port: the program never reaches the
+# internet while it is measured.
+OFFLINE_SERVICES = {name: "http://127.0.0.1:1" for name in (
+    "ZELVO_LRCLIB_URL", "ZELVO_DEEZER_URL", "ZELVO_ITUNES_URL",
+    "ZELVO_LASTFM_URL", "ZELVO_MUSICBRAINZ_URL", "ZELVO_COVERART_URL")}
+
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -126,7 +132,8 @@ def main():
             os.makedirs(runtime, mode=0o700, exist_ok=True)
             env = {**os.environ, "DISPLAY": display, "HOME": home, "XDG_RUNTIME_DIR": runtime,
                    "ZELVO_DATA_DIR": os.path.join(work, data), "ZELVO_ALLOW_SECOND_INSTANCE": "1",
-                   "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"), "GTK_THEME": ""}
+                   "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(work, "no-bus"), "GTK_THEME": "",
+                   **OFFLINE_SERVICES}
             process = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
             processes.append(process)

@@ -16,6 +16,12 @@ import sys
 import tempfile
 import time
 
+# Every online service at a closed local port: the program never reaches the
+# internet while it is measured.
+OFFLINE_SERVICES = {name: "http://127.0.0.1:1" for name in (
+    "ZELVO_LRCLIB_URL", "ZELVO_DEEZER_URL", "ZELVO_ITUNES_URL",
+    "ZELVO_LASTFM_URL", "ZELVO_MUSICBRAINZ_URL", "ZELVO_COVERART_URL")}
+
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
 program = os.path.abspath(os.path.join(build, "bin", "zelvo"))
@@ -51,7 +57,8 @@ try:
         os.makedirs(data)
         shutil.copy(library, os.path.join(data, "library.db"))
         env = dict(os.environ, DISPLAY=screen, HOME=home, ZELVO_DATA_DIR=data, ZELVO_ALLOW_SECOND_INSTANCE="1",
-                   XDG_RUNTIME_DIR=home, ZELVO_START_PAGE="", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus")
+                   XDG_RUNTIME_DIR=home, ZELVO_START_PAGE="", DBUS_SESSION_BUS_ADDRESS="unix:path=" + home + "/no-bus",
+                   **OFFLINE_SERVICES)
         start = time.monotonic()
         zelvo = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         while not home_painted():
