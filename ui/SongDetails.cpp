@@ -50,7 +50,7 @@ std::vector<SongDetail> songDetails (const Song& song)
         { "File size", juce::File::descriptionOfSizeInBytes (song.fileSize) },
         { "Plays", playsText (song) },
         { "Last played", song.lastPlayed > 0 ? juce::Time (song.lastPlayed).formatted ("%d %b %Y, %H:%M") : juce::String ("Never") },
-        { "Added", juce::Time (song.addedAt).formatted ("%d %b %Y") },
+        { "Added", song.addedAt > 0 ? juce::Time (song.addedAt).formatted ("%d %b %Y") : juce::String ("-") },
         { "Location", song.path },
     };
 }

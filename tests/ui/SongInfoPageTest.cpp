@@ -72,6 +72,10 @@ TEST (SongDetails, RowsSayWhatIsKnownAndWhatIsNot)
 
     song.discNo = 2;
     EXPECT_EQ (detail (song, "Track"), "3 (disc 2)");
+
+    // A row that never had its time is not dated 1970.
+    song.addedAt = 0;
+    EXPECT_EQ (detail (song, "Added"), "-");
 }
 
 class SongInfoPageTest : public test::PlayerWindowTest
