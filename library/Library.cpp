@@ -382,11 +382,20 @@ void Library::addFolder (const juce::String& path)
     Statement (db, "INSERT OR IGNORE INTO folders (path) VALUES (?)").bind (1, path).run();
 }
 
-void Library::removeFolder (const juce::String& path)
+std::set<juce::int64> Library::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    std::set<juce::int64> gone;
+    for (const auto& song : songs)
+        gone.insert (song.id);
+
+    // The folder's songs leave with it (and, unlike removed songs, are not
+    // remembered as excluded); what went is what the reload no longer holds.
     Statement (db, "DELETE FROM folders WHERE path = ?").bind (1, path).run();
     reload();
+    for (const auto& song : songs)
+        gone.erase (song.id);
+    return gone;
 }
 
 void Library::removeSongs (const std::vector<juce::int64>& ids)

@@ -93,7 +93,9 @@ public:
     // Folders and songs
     juce::StringArray folders();
     void addFolder (const juce::String& path);
-    void removeFolder (const juce::String& path);
+    /** Removes the folder and its songs (the files stay); returns the ids of
+        the songs that left the library with it. */
+    std::set<juce::int64> removeFolder (const juce::String& path);
     void removeSongs (const std::vector<juce::int64>& ids);
     int excludedCount();
     bool clearExcluded();

@@ -31,4 +31,26 @@ juce::int64 addSongFile (Database& db, const juce::File& file)
 
     return SongsTable (db).addOnItsOwn (facts, tags);
 }
+
+OpenedFiles songsForFiles (Database& db, const juce::StringArray& paths)
+{
+    OpenedFiles opened;
+    for (const auto& path : paths)
+    {
+        // Relative paths are taken from the working folder rather than refused.
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (! file.existsAsFile() || ! isSupportedAudioFile (file))
+            continue;
+
+        auto id = findSongByPath (db, file);
+        if (id == 0)
+            id = addSongFile (db, file);
+
+        if (id != 0)
+            opened.ids.push_back (id);
+        else
+            opened.unreadable.add (file.getFileName());
+    }
+    return opened;
+}
 } // namespace zelvo

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace zelvo
 {
 class Database;
@@ -17,4 +19,18 @@ juce::int64 findSongByPath (Database& db, const juce::File& file);
     should the scanner have added the same file meanwhile), or 0 when the file
     cannot be read as music or the row cannot be written. */
 juce::int64 addSongFile (Database& db, const juce::File& file);
+
+/** What became of music files named by path (command line, dropped files). */
+struct OpenedFiles
+{
+    /** The songs, in the order named: found in the library or added to it. */
+    std::vector<juce::int64> ids;
+    /** The names of supported files that could not be read as music. */
+    juce::StringArray unreadable;
+};
+
+/** Finds or adds a song for each path: relative paths are taken from the
+    working folder; paths that name no file, or a file of no supported kind,
+    are skipped. */
+OpenedFiles songsForFiles (Database& db, const juce::StringArray& paths);
 } // namespace zelvo

@@ -2,18 +2,29 @@
 
 namespace zelvo
 {
-LibraryHealthWatch::LibraryHealthWatch (Database& database, std::function<void()> onProblem)
+LibraryHealthWatch::LibraryHealthWatch (Database& db, std::function<void (const DatabaseProblem&)> whenFound)
+    : database (db), onFound (std::move (whenFound))
 {
     // The watcher is called from inside the failing statement, perhaps on a
     // background connection's thread: it only posts.
-    database.whenTroubled ([flag = alive.share(), call = std::move (onProblem)]
+    database.whenTroubled ([this, flag = alive.share()]
     {
-        LivenessFlag::post (flag, call);
+        LivenessFlag::post (flag, [this] { check(); });
     });
 }
 
 LibraryHealthWatch::~LibraryHealthWatch()
 {
     alive.clear();
+}
+
+void LibraryHealthWatch::check()
+{
+    if (found.has_value())
+        return;
+
+    found = database.problem();
+    if (found.has_value() && onFound != nullptr)
+        onFound (*found);
 }
 } // namespace zelvo

@@ -4,7 +4,6 @@
 #include "playback/CoverFinderLink.h"
 #include "playback/CurrentLyrics.h"
 #include "playback/LastFmLink.h"
-#include "metadata/Tags.h"
 
 #include <set>
 
@@ -18,12 +17,6 @@ constexpr double restartThresholdSeconds = 3.0;
 juce::int64 nowUnixSeconds()
 {
     return juce::Time::currentTimeMillis() / 1000;
-}
-
-juce::File fileFromPath (const juce::String& path)
-{
-    // Relative paths are taken from the working folder rather than refused.
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 } // namespace
 
@@ -45,7 +38,7 @@ Player::Player (const Files& files)
     attachServices();
     restoreState();
     startServices();
-    checkLibraryHealth();
+    healthWatch.check();
 }
 
 Player::~Player()
@@ -160,34 +153,23 @@ void Player::playSongs (const std::vector<SongId>& ids, int startIndex, bool shu
 void Player::openFiles (const juce::StringArray& paths)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    std::vector<SongId> ids;
-    std::vector<SongId> added;
-    for (const auto& path : paths)
-    {
-        const auto file = fileFromPath (path);
-        if (! file.existsAsFile() || ! isSupportedAudioFile (file))
-            continue;
-
-        auto id = findSongByPath (songLibrary.database(), file);
-        if (id == 0)
-            id = addSongFile (songLibrary.database(), file);
-
-        // The row may also be one the library scanner wrote a moment ago
-        // and the library has not taken over yet.
-        if (id != 0 && ! songLibrary.contains (id))
-            added.push_back (id);
-
-        if (id != 0)
-            ids.push_back (id);
-        else if (status.set ("Couldn't play " + file.getFileName()))
+    const auto opened = songsForFiles (songLibrary.database(), paths);
+    for (const auto& name : opened.unreadable)
+        if (status.set ("Couldn't play " + name))
             sendChangeMessage();
-    }
 
+    // A row may also be one the library scanner wrote a moment ago and the
+    // library has not taken over yet.
+    std::vector<SongId> added;
+    for (const auto id : opened.ids)
+        if (! songLibrary.contains (id))
+            added.push_back (id);
     songLibrary.applyChanges (added, {});
-    if (ids.empty())
+
+    if (opened.ids.empty())
         return;
 
-    playQueue.setItems (ids, 0);
+    playQueue.setItems (opened.ids, 0);
     if (const auto id = playQueue.current())
         playSong (*id, 0.0, true);
 }
@@ -368,17 +350,7 @@ void Player::removeSongs (const std::vector<SongId>& ids)
 void Player::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    std::set<SongId> gone;
-    for (const auto& song : songLibrary.allSongs())
-        gone.insert (song.id);
-
-    // The folder's songs leave with it (and, unlike removed songs, are not
-    // remembered as excluded); what went is what the reload no longer holds.
-    songLibrary.removeFolder (path);
-    for (const auto& song : songLibrary.allSongs())
-        gone.erase (song.id);
-
-    leavePlayback (gone);
+    leavePlayback (songLibrary.removeFolder (path));
     sendChangeMessage();
 }
 
@@ -483,19 +455,10 @@ void Player::settleSkip()
         songLibrary.recordSkip (currentSong);
 }
 
-void Player::checkLibraryHealth()
+void Player::libraryProblemFound (const DatabaseProblem& problem)
 {
-    // Any connection, on any thread, may be the one that finds the damage;
-    // the health watch brings word of it here.
-    if (libraryTrouble.has_value())
-        return;
-
-    libraryTrouble = songLibrary.database().problem();
-    if (! libraryTrouble.has_value())
-        return;
-
-    status.showLibraryProblem (*libraryTrouble);
-    listeners.call ([this] (Listener& l) { l.libraryProblemFound (*libraryTrouble); });
+    status.showLibraryProblem (problem);
+    listeners.call ([&] (Listener& l) { l.libraryProblemFound (problem); });
     sendChangeMessage();
 }
 

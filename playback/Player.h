@@ -204,7 +204,7 @@ public:
 
     /** What is wrong with the library database, once the player has told
         its listeners; nothing while all is well. */
-    const std::optional<DatabaseProblem>& libraryProblem() const noexcept { return libraryTrouble; }
+    const std::optional<DatabaseProblem>& libraryProblem() const noexcept { return healthWatch.problem(); }
 
     /** The current song's outline; empty until it has been made. */
     const Waveform& waveform() const noexcept { return currentWaveform; }
@@ -241,7 +241,7 @@ private:
     void resume();
     void optionsChanged();
     double songDuration (const Song& song) const;
-    void checkLibraryHealth();
+    void libraryProblemFound (const DatabaseProblem& problem);
     /** The tick runs only while there is something to follow: a song
         playing or a scan running. */
     void keepTicking();
@@ -270,8 +270,7 @@ private:
     Waveform currentWaveform;
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
-    std::optional<DatabaseProblem> libraryTrouble;
-    LibraryHealthWatch healthWatch { songLibrary.database(), [this] { checkLibraryHealth(); } };
+    LibraryHealthWatch healthWatch { songLibrary.database(), [this] (const DatabaseProblem& p) { libraryProblemFound (p); } };
 
     // Services that follow playback as listeners; made before the saved
     // song is restored, so that they hear of it too.
