@@ -278,6 +278,24 @@ TEST_F (SingleInstanceProgram, SocketLeftByACrashIsReplaced)
     EXPECT_EQ (first.terminate(), std::optional<int> (0));
 }
 
+// The other user's side of OtherUsersCannotHandOver: that test starts this
+// program again under another user with only this test selected. A fresh
+// process rather than a fork, since a fork of a process with threads can
+// inherit a lock held for ever.
+TEST (SingleInstanceIntruder, TriesToHandOverAsAnotherUser)
+{
+    const char* socket = std::getenv ("ZELVO_TEST_INTRUDER_SOCKET");
+    const char* logFile = std::getenv ("ZELVO_TEST_INTRUDER_LOG");
+    if (socket == nullptr || logFile == nullptr)
+        GTEST_SKIP() << "only run by OtherUsersCannotHandOver";
+
+    Log::openFile (juce::File (logFile));
+    SingleInstanceChannel intruder (juce::File { juce::String (socket) });
+    const auto outcome = intruder.handOverOrListen ("/etc/shadow");
+    Log::closeFile();
+    EXPECT_NE (outcome, SingleInstanceChannel::Outcome::handedOver);
+}
+
 TEST_F (SingleInstance, OtherUsersCannotHandOver)
 {
     if (::getuid() != 0)
@@ -287,33 +305,36 @@ TEST_F (SingleInstance, OtherUsersCannotHandOver)
     ::chmod (temp.path().getFullPathName().toRawUTF8(), 0755);
     ::chmod (runtime().getFullPathName().toRawUTF8(), 0777);
 
-    // The intruder is a fork of this process and writes to the same log file.
-    test::LogCapture log;
     FirstInstance first (socketFile());
     ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
     first.collect();
 
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        if (::setgid (65534) != 0 || ::setuid (65534) != 0)
-            ::_exit (3);
-        SingleInstanceChannel intruder (socketFile());
-        const auto outcome = intruder.handOverOrListen ("/etc/shadow");
-        ::_exit (outcome == SingleInstanceChannel::Outcome::handedOver ? 1 : 0);
-    }
+    // The other user starts a copy of this program, since the build folder
+    // need not be open to other users.
+    const auto program = temp.file ("intruder");
+    ASSERT_TRUE (juce::File ("/proc/self/exe").getLinkedTarget().copyFileTo (program));
+    ::chmod (program.getFullPathName().toRawUTF8(), 0755);
 
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+    const auto intruderLog = runtime().getChildFile ("intruder.log");
+    test::Subprocess intruder ({ program.getFullPathName().toStdString(),
+                                 "--gtest_filter=SingleInstanceIntruder.TriesToHandOverAsAnotherUser" },
+                               { { "ZELVO_TEST_INTRUDER_SOCKET", socketFile().getFullPathName().toStdString() },
+                                 { "ZELVO_TEST_INTRUDER_LOG", intruderLog.getFullPathName().toStdString() } },
+                               {},
+                               test::Subprocess::User { 65534, 65534 });
+    ASSERT_TRUE (intruder.started());
+    EXPECT_EQ (intruder.waitForExit (60000), std::optional<int> (0));
 
     test::runMessageLoopFor (300); // nothing may arrive
     EXPECT_TRUE (first.received.isEmpty());
 
     // The socket's mode keeps the other user from connecting at all; the
     // intruder says why it runs alone.
-    EXPECT_TRUE (waitForLogLine (log, "warning", "running as a lone instance: the socket belongs to another user"));
+    bool saidWhy = false;
+    for (const auto& line : test::LogCapture::linesOf (intruderLog))
+        saidWhy = saidWhy || (line.contains (" warning [instance] ")
+                              && line.endsWith ("running as a lone instance: the socket belongs to another user"));
+    EXPECT_TRUE (saidWhy) << test::LogCapture::linesOf (intruderLog).joinIntoString ("\n");
 }
 
 TEST_F (SingleInstance, ClientsThatMisbehaveAreDroppedWithoutHoldingUpOthers)

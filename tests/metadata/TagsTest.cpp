@@ -2,6 +2,7 @@
 
 #include "metadata/TagFile.h"
 #include "metadata/Tags.h"
+#include "support/Subprocess.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -207,10 +208,12 @@ std::optional<int> runWithoutWriteAccess (const juce::File& file, const std::fun
             ::_exit (100);
         ::_exit (attempt());
     }
-    int status = 0;
-    if (child < 0 || ::waitpid (child, &status, 0) != child || ! WIFEXITED (status) || WEXITSTATUS (status) == 100)
+    const auto status = test::reapChild (child, 120000);
+    if (! status)
+        return -1; // hung, and killed: a failure, not a reason to skip
+    if (*status == 100)
         return std::nullopt;
-    return WEXITSTATUS (status);
+    return status;
 }
 
 TEST_P (EveryFormat, ReadOnlyFileRefusesEveryWriteAndStaysUntouched)
@@ -233,7 +236,7 @@ TEST_P (EveryFormat, ReadOnlyFileRefusesEveryWriteAndStaysUntouched)
     if (! outcome.has_value())
         GTEST_SKIP() << "cannot make a file read-only here: running as root and unable to drop to an unprivileged user";
 
-    EXPECT_EQ (*outcome, refused) << "0 refused, 1 could not even read, 2 written";
+    EXPECT_EQ (*outcome, refused) << "0 refused, 1 could not even read, 2 written, -1 hung";
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
     EXPECT_TRUE (after == before);

@@ -1,5 +1,7 @@
 #include "support/UnprivilegedUser.h"
 
+#include "support/Subprocess.h"
+
 #include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +35,8 @@ int asUnprivilegedUser (const juce::File& tree, const std::function<int()>& body
         ::_exit (body());
     }
 
-    int status = 0;
-    if (::waitpid (child, &status, 0) != child || ! WIFEXITED (status))
-        return -1;
-    return WEXITSTATUS (status);
+    // A status of 128 or more is a signal's, and counts as a death.
+    const auto status = reapChild (child, 120000);
+    return status && *status < 128 ? *status : -1;
 }
 } // namespace zelvo::test
