@@ -3,8 +3,8 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
-#include "library/Log.h"
-#include "playback/AudioReaderFactory.h"
+#include "core/Log.h"
+#include "decode/AudioReaderFactory.h"
 
 #include <algorithm>
 

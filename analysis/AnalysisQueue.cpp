@@ -1,8 +1,8 @@
 #include "analysis/AnalysisQueue.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
-#include "library/Statement.h"
+#include "library/SongAnalysisTable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -37,13 +37,11 @@ void AnalysisQueue::setPriorityJob (juce::int64 songId, const juce::File& file, 
 
 void AnalysisQueue::analyseAgain (Database& db, const std::vector<Job>& jobs)
 {
-    Statement forget (db, "DELETE FROM song_analysis WHERE song_id = ?");
+    std::vector<juce::int64> ids;
+    ids.reserve (jobs.size());
     for (const auto& job : jobs)
-    {
-        forget.reset();
-        forget.bind (1, job.songId);
-        forget.run();
-    }
+        ids.push_back (job.songId);
+    SongAnalysisTable (db).forget (ids);
     enqueue (jobs);
 }
 
@@ -138,17 +136,13 @@ bool AnalysisQueue::newPriorityJobWaiting()
 
 bool AnalysisQueue::nextBackgroundJob (Database& db, Job& job)
 {
-    Statement next (db, "SELECT s.id, s.path, s.file_mtime FROM songs s "
-                        "LEFT JOIN song_analysis a ON a.song_id = s.id "
-                        "WHERE s.id > ? AND (a.song_id IS NULL OR a.analysed_mtime != s.file_mtime OR a.version < ?) "
-                        "ORDER BY s.id LIMIT 1");
-    next.bind (1, lastScannedId).bind (2, analysisVersion);
-    if (! next.step())
+    const auto due = SongAnalysisTable (db).nextDue (lastScannedId, analysisVersion);
+    if (! due)
         return false;
 
-    job.songId = next.columnInt (0);
-    job.file = juce::File (next.columnText (1));
-    job.fileMtime = next.columnInt (2);
+    job.songId = due->songId;
+    job.file = juce::File (due->path);
+    job.fileMtime = due->fileMtime;
     lastScannedId = job.songId;
     return true;
 }
@@ -178,12 +172,7 @@ void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
     if (! waveform.isEmpty())
         postWaveform (job.songId, std::move (waveform));
 
-    Statement current (db, "SELECT 1 FROM song_analysis WHERE song_id = ? AND analysed_mtime = ? AND version >= ?");
-    current.bind (1, job.songId).bind (2, job.fileMtime).bind (3, analysisVersion);
-    const bool upToDate = current.step();
-    current.reset();
-
-    if (! upToDate)
+    if (! SongAnalysisTable (db).isCurrent (job.songId, job.fileMtime, analysisVersion))
         analyseAndStore (db, job);
 }
 
@@ -195,20 +184,13 @@ void AnalysisQueue::analyseAndStore (Database& db, const Job& job)
     if (threadShouldExit())
         return;
 
-    Statement insert (db, "INSERT OR REPLACE INTO song_analysis "
-                          "(song_id, bpm, key_root, key_scale, key_confidence, analysed_mtime, version) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    insert.bind (1, job.songId);
+    std::optional<double> bpm;
     if (result.hasBpm)
-        insert.bind (2, result.bpm);
-    else
-        insert.bindNull (2);
+        bpm = result.bpm;
+    std::optional<SongAnalysisTable::Key> key;
     if (result.hasKey)
-        insert.bind (3, result.keyRoot).bind (4, result.keyScale).bind (5, result.keyConfidence);
-    else
-        insert.bindNull (3).bindNull (4).bindNull (5);
-    insert.bind (6, job.fileMtime).bind (7, analysisVersion);
-    insert.run();
+        key = SongAnalysisTable::Key { result.keyRoot, result.keyScale, result.keyConfidence };
+    SongAnalysisTable (db).store (job.songId, bpm, key, job.fileMtime, analysisVersion);
 
     postResult (job.songId, std::move (result));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/Analysis.h"
-#include "playback/Waveform.h"
+#include "analysis/Waveform.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

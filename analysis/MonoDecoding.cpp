@@ -1,7 +1,7 @@
 #include "analysis/MonoDecoding.h"
 
+#include "decode/AudioReaderFactory.h"
 #include "metadata/AudioHeaderLimits.h"
-#include "playback/AudioReaderFactory.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
-#include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
 #include "library/LibraryBackups.h"
-#include "library/Log.h"
 #include "playback/MediaKeys.h"
 #include "playback/Player.h"
 #include "ui/MainWindow.h"

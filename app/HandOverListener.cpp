@@ -2,7 +2,7 @@
 
 #include "app/HandOverParser.h"
 #include "app/UnixSocket.h"
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <juce_events/juce_events.h>
 

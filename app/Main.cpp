@@ -1,9 +1,9 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
-#include "app/DataFolder.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
-#include "library/Log.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
 
 #include <clocale>
 

@@ -1,9 +1,9 @@
 #include "app/SingleInstanceChannel.h"
 
-#include "app/DataFolder.h"
 #include "app/HandOverListener.h"
 #include "app/UnixSocket.h"
-#include "library/Log.h"
+#include "core/DataFolder.h"
+#include "core/Log.h"
 
 #include <cerrno>
 #include <cstring>

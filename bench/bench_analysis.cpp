@@ -5,8 +5,8 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
-#include "playback/AudioReaderFactory.h"
-#include "playback/Waveform.h"
+#include "analysis/Waveform.h"
+#include "decode/AudioReaderFactory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,8 @@
 // one screen of covers cached. Paints go to an image with JUCE's software
 // renderer, which is what draws the window on Linux.
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
+#include "library/DatabaseSettings.h"
 #include "metadata/ArtworkLoading.h"
 #include "playback/Player.h"
 #include "support/GeneratedLibrary.h"
@@ -215,7 +216,7 @@ int main (int argc, char** argv)
     {
         // Nothing else competes: no background analysis.
         Database db (database);
-        Settings (db).set (settingKeys::analysisBackground, "0");
+        DatabaseSettings (db).set (settingKeys::analysisBackground, "0");
     }
 
     // Start to the first painted Home page: look and feel, player (which

@@ -6,7 +6,7 @@
 // work), and once more with ffmpeg's own start-up (measured on a file of a
 // few milliseconds) taken off its figures.
 
-#include "playback/AudioReaderFactory.h"
+#include "decode/AudioReaderFactory.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -3,10 +3,11 @@
 // and the artist cards, and painting one screen of the page. The goal is at
 // most 16 ms, so that typing never lags a frame.
 
+#include "library/DatabaseSettings.h"
 #include "support/GeneratedLibrary.h"
 #include "support/OfflineServices.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 #include "playback/Player.h"
 #include "ui/Navigator.h"
@@ -43,7 +44,7 @@ struct Fixture
         bench::generatedLibrary().copyFileTo (database);
         {
             Database db (database);
-            Settings settings (db);
+            DatabaseSettings settings (db);
             settings.set ("analysis.background", "0");
             settings.set ("covers.online", "0");
         }

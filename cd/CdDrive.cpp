@@ -1,6 +1,6 @@
 #include "cd/CdDrive.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include <cdio/cdio.h>
 #include <cdio/cdtext.h>
 #include <cdio/mmc.h>

@@ -3,7 +3,7 @@
 #include "cd/AccurateRip.h"
 #include "cd/ImportNames.h"
 #include "cd/SleepInhibitor.h"
-#include "library/Log.h"
+#include "core/Log.h"
 #include "metadata/TagFile.h"
 #include <vector>
 

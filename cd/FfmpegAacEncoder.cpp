@@ -1,6 +1,6 @@
 #include "cd/FfmpegAacEncoder.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include <mutex>
 
 extern "C"

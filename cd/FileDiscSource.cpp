@@ -1,7 +1,7 @@
 #include "cd/FileDiscSource.h"
 
+#include "decode/AudioReaderFactory.h"
 #include "metadata/Tags.h"
-#include "playback/AudioReaderFactory.h"
 #include <cmath>
 #include <cstring>
 

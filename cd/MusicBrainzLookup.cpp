@@ -2,7 +2,7 @@
 
 #include "cd/MusicBrainzDiscId.h"
 #include "cd/MusicBrainzReleases.h"
-#include "library/Log.h"
+#include "core/Log.h"
 #include "online/ImageDownload.h"
 #include "online/ServiceRequest.h"
 

@@ -1,6 +1,6 @@
 #include "cd/SleepInhibitor.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include <sdbus-c++/sdbus-c++.h>
 #include <chrono>
 #include <unistd.h>

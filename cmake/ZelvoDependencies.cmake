@@ -1,14 +1,13 @@
-# System libraries, all from Debian packages.
-pkg_check_modules(ZELVO_DEPS REQUIRED IMPORTED_TARGET
-  sqlite3
-  taglib
-  libmpg123
-  rubberband
-  libavformat libavcodec libswresample libavutil
-  libcdio libcdio_cdda libcdio_paranoia
-  sdbus-c++
-  libsecret-1
-)
+# System libraries, all from Debian packages, one imported target per floor
+# that uses them so that each floor links only what it needs.
+pkg_check_modules(ZELVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(ZELVO_TAGLIB REQUIRED IMPORTED_TARGET taglib)
+pkg_check_modules(ZELVO_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(ZELVO_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+pkg_check_modules(ZELVO_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+pkg_check_modules(ZELVO_CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)
+pkg_check_modules(ZELVO_SDBUS REQUIRED IMPORTED_TARGET sdbus-c++)
+pkg_check_modules(ZELVO_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 # Debian's JUCE uses the system codecs, curl, ALSA and FreeType instead of its
 # bundled copies, so they have to be linked explicitly.

@@ -1,23 +1,47 @@
-# ZELVO's own code. Each subsystem folder is globbed so that adding a class
-# means adding its two files, nothing else.
+# ZELVO's own code: one static library per floor, each linking the floors it
+# may use (cmake/ZelvoFloors.cmake), so that what a floor may reach is
+# declared in one place. Each folder is globbed so that adding a class means
+# adding its two files, nothing else.
+include(cmake/ZelvoFloors.cmake)
 
-set(ZELVO_CORE_DIRS library metadata playback analysis online cd)
+# An include that leaves its floor stops the configuration; the test
+# "app.FloorCheck" runs the same check.
+zelvo_floor_violations("${PROJECT_SOURCE_DIR}" zelvo_violations)
+if(zelvo_violations)
+  list(JOIN zelvo_violations "\n  " zelvo_violation_text)
+  message(FATAL_ERROR "Includes from a floor above or beside their own:\n  ${zelvo_violation_text}")
+endif()
 
-set(ZELVO_CORE_SOURCES)
-foreach(dir app ${ZELVO_CORE_DIRS})
-  file(GLOB dir_sources CONFIGURE_DEPENDS
-    "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.h")
-  list(APPEND ZELVO_CORE_SOURCES ${dir_sources})
+# The system libraries each floor uses itself.
+set(ZELVO_FLOOR_SYSTEM_core "")
+set(ZELVO_FLOOR_SYSTEM_library PkgConfig::ZELVO_SQLITE)
+set(ZELVO_FLOOR_SYSTEM_metadata PkgConfig::ZELVO_TAGLIB)
+set(ZELVO_FLOOR_SYSTEM_decode PkgConfig::ZELVO_MPG123 PkgConfig::ZELVO_FFMPEG)
+set(ZELVO_FLOOR_SYSTEM_analysis "")
+set(ZELVO_FLOOR_SYSTEM_online PkgConfig::ZELVO_SECRET)
+set(ZELVO_FLOOR_SYSTEM_cd PkgConfig::ZELVO_CDIO PkgConfig::ZELVO_FFMPEG PkgConfig::ZELVO_SDBUS)
+set(ZELVO_FLOOR_SYSTEM_playback PkgConfig::ZELVO_RUBBERBAND PkgConfig::ZELVO_SDBUS)
+set(ZELVO_FLOOR_SYSTEM_ui PkgConfig::ZELVO_SDBUS)
+set(ZELVO_FLOOR_SYSTEM_app "")
+
+foreach(floor ${ZELVO_FLOORS})
+  file(GLOB floor_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/${floor}/*.cpp" "${PROJECT_SOURCE_DIR}/${floor}/*.h")
+  # The application object and entry point belong to the program alone.
+  list(FILTER floor_sources EXCLUDE REGEX "/app/(Main|Application)\\.(cpp|h)$")
+  set(target zelvo_${floor})
+  add_library(${target} STATIC ${floor_sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  set(uses "")
+  foreach(used ${ZELVO_FLOOR_USES_${floor}})
+    list(APPEND uses zelvo_${used})
+  endforeach()
+  if(NOT uses)
+    set(uses zelvo_juce)
+  endif()
+  target_link_libraries(${target} PUBLIC ${uses} ${ZELVO_FLOOR_SYSTEM_${floor}})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endforeach()
-# The application object and entry point belong to the program alone.
-list(FILTER ZELVO_CORE_SOURCES EXCLUDE REGEX "/app/(Main|Application)\\.(cpp|h)$")
-
-# Non-GUI code: application shell helpers, library, metadata, playback,
-# analysis, online services and CD import.
-add_library(zelvo_core STATIC ${ZELVO_CORE_SOURCES})
-target_include_directories(zelvo_core PUBLIC "${PROJECT_SOURCE_DIR}")
-target_link_libraries(zelvo_core PUBLIC zelvo_juce PkgConfig::ZELVO_DEPS)
-set_target_properties(zelvo_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Embedded fonts and images, when present.
 file(GLOB ZELVO_RESOURCE_FILES CONFIGURE_DEPENDS
@@ -32,18 +56,9 @@ if(ZELVO_RESOURCE_FILES)
   set_target_properties(zelvo_resources PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endif()
 
-# The user interface.
-file(GLOB ZELVO_UI_SOURCES CONFIGURE_DEPENDS
-  "${PROJECT_SOURCE_DIR}/ui/*.cpp" "${PROJECT_SOURCE_DIR}/ui/*.h")
-if(ZELVO_UI_SOURCES)
-  add_library(zelvo_ui STATIC ${ZELVO_UI_SOURCES})
-  target_link_libraries(zelvo_ui PUBLIC zelvo_core)
-  if(TARGET zelvo_resources)
-    target_link_libraries(zelvo_ui PUBLIC zelvo_resources)
-  endif()
-else()
-  add_library(zelvo_ui INTERFACE)
-  target_link_libraries(zelvo_ui INTERFACE zelvo_core)
+# The pages paint with the embedded fonts and icon.
+if(TARGET zelvo_resources)
+  target_link_libraries(zelvo_ui PUBLIC zelvo_resources)
 endif()
 
 # The program.
@@ -51,7 +66,7 @@ add_executable(zelvo
   "${PROJECT_SOURCE_DIR}/app/Main.cpp"
   "${PROJECT_SOURCE_DIR}/app/Application.cpp"
   "${PROJECT_SOURCE_DIR}/app/Application.h")
-target_link_libraries(zelvo PRIVATE zelvo_ui)
+target_link_libraries(zelvo PRIVATE zelvo_app)
 set_target_properties(zelvo PROPERTIES
   OUTPUT_NAME zelvo
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")

@@ -8,7 +8,7 @@
 #include "FuzzFormats.h"
 #include "FuzzInputFile.h"
 
-#include "playback/AudioReaderFactory.h"
+#include "decode/AudioReaderFactory.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "library/Database.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "library/SchemaMigrations.h"
 #include "library/SqlErrorLog.h"
 #include "library/Statement.h"

@@ -1,5 +1,8 @@
 #include "library/Library.h"
 
+#include "library/ExcludedSongsTable.h"
+#include "library/FoldersTable.h"
+#include "library/OnlineCoversTable.h"
 #include "library/SearchQuery.h"
 #include "library/SongOrder.h"
 #include "library/Statement.h"
@@ -369,17 +372,13 @@ juce::String Library::formatDuration (double seconds)
 juce::StringArray Library::folders()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    juce::StringArray paths;
-    Statement q (db, "SELECT path FROM folders ORDER BY path");
-    while (q.step())
-        paths.add (q.columnText (0));
-    return paths;
+    return FoldersTable (db).paths();
 }
 
 void Library::addFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Statement (db, "INSERT OR IGNORE INTO folders (path) VALUES (?)").bind (1, path).run();
+    FoldersTable (db).add (path);
 }
 
 std::set<juce::int64> Library::removeFolder (const juce::String& path)
@@ -391,7 +390,7 @@ std::set<juce::int64> Library::removeFolder (const juce::String& path)
 
     // The folder's songs leave with it (and, unlike removed songs, are not
     // remembered as excluded); what went is what the reload no longer holds.
-    Statement (db, "DELETE FROM folders WHERE path = ?").bind (1, path).run();
+    FoldersTable (db).remove (path);
     reload();
     for (const auto& song : songs)
         gone.erase (song.id);
@@ -408,14 +407,13 @@ void Library::removeSongs (const std::vector<juce::int64>& ids)
 int Library::excludedCount()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Statement q (db, "SELECT COUNT(*) FROM excluded_songs");
-    return q.step() ? (int) q.columnInt (0) : 0;
+    return ExcludedSongsTable (db).count();
 }
 
 bool Library::clearExcluded()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return db.exec ("DELETE FROM excluded_songs");
+    return ExcludedSongsTable (db).clear();
 }
 
 //==============================================================================
@@ -486,8 +484,7 @@ void Library::setEmbeddedArtwork (juce::int64 id, juce::int64 fileMtime)
 void Library::markOnlineCoverRemoved (juce::int64 id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    Statement (db, "INSERT OR REPLACE INTO online_covers (song_id, status, checked_at) VALUES (?, 'removed', ?)")
-        .bind (1, id).bind (2, nowMs()).run();
+    OnlineCoversTable (db).storeRemoved (id, nowMs());
     reloadSong (id);
 }
 } // namespace zelvo

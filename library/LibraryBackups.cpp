@@ -1,7 +1,7 @@
 #include "library/LibraryBackups.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "library/LibraryRecovery.h"
 
+#include "core/Log.h"
 #include "library/LibraryBackups.h"
-#include "library/Log.h"
 
 #include <array>
 

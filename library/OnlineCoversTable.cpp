@@ -33,6 +33,13 @@ bool OnlineCoversTable::storeNone (juce::int64 songId, juce::int64 checkedAtMs)
         .run();
 }
 
+bool OnlineCoversTable::storeRemoved (juce::int64 songId, juce::int64 checkedAtMs)
+{
+    return Statement (db, "INSERT OR REPLACE INTO online_covers (song_id, status, checked_at) VALUES (?, 'removed', ?)")
+        .bind (1, songId).bind (2, checkedAtMs)
+        .run();
+}
+
 juce::String OnlineCoversTable::status (juce::int64 songId)
 {
     Statement select (db, "SELECT status FROM online_covers WHERE song_id = ?");

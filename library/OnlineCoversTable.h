@@ -31,6 +31,8 @@ public:
                      const juce::String& url, juce::int64 checkedAtMs);
     /** Looked up without a sure match. */
     bool storeNone (juce::int64 songId, juce::int64 checkedAtMs);
+    /** The user removed the song's cover: it is not looked up again. */
+    bool storeRemoved (juce::int64 songId, juce::int64 checkedAtMs);
 
     /** The row's status, or empty without one. */
     juce::String status (juce::int64 songId);

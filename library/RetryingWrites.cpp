@@ -1,7 +1,7 @@
 #include "library/RetryingWrites.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
 
 namespace zelvo
 {

@@ -1,6 +1,6 @@
 #include "library/SqlErrorLog.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <sqlite3.h>
 

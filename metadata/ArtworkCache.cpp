@@ -1,6 +1,6 @@
 #include "metadata/ArtworkCache.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "metadata/ArtworkLoading.h"
 
 #include <algorithm>

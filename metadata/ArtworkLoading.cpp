@@ -1,6 +1,6 @@
 #include "metadata/ArtworkLoading.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FileTimes.h"

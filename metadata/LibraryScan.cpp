@@ -1,7 +1,9 @@
 #include "metadata/LibraryScan.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
+#include "library/ExcludedSongsTable.h"
+#include "library/FoldersTable.h"
 #include "library/Transaction.h"
 #include "metadata/ArtworkCache.h"
 #include "metadata/FileWalk.h"
@@ -101,16 +103,16 @@ void LibraryScan::loadKnownSongs()
 
 void LibraryScan::loadExcludedPaths()
 {
-    Statement query (db, "SELECT path FROM excluded_songs");
-    while (query.step())
-        excludedPaths.insert (pathKey (query.columnText (0).toStdString()));
+    ExcludedSongsTable (db).forEachPath ([this] (const juce::String& path)
+    {
+        excludedPaths.insert (pathKey (path.toStdString()));
+    });
 }
 
 void LibraryScan::loadFolders()
 {
-    Statement query (db, "SELECT id, path FROM folders");
-    while (query.step())
-        folders.push_back ({ query.columnInt (0), query.columnText (1) });
+    for (auto& folder : FoldersTable (db).all())
+        folders.push_back ({ folder.id, std::move (folder.path) });
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include "metadata/LibraryScanner.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
 #include "metadata/LibraryScan.h"
 
 #include <juce_events/juce_events.h>

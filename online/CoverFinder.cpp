@@ -1,7 +1,7 @@
 #include "online/CoverFinder.h"
 
+#include "core/Log.h"
 #include "library/Database.h"
-#include "library/Log.h"
 #include "library/OnlineCoversTable.h"
 #include "library/SongsTable.h"
 #include "metadata/ArtworkCache.h"

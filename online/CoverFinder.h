@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/LivenessFlag.h"
 #include "online/CoverCandidate.h"
-#include "online/LivenessFlag.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "online/Keyring.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <libsecret/secret.h>
 

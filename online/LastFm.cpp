@@ -1,6 +1,6 @@
 #include "online/LastFm.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "online/JsonReply.h"
 #include "online/LastFmCall.h"
 #include "online/LastFmReplies.h"

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/LivenessFlag.h"
 #include "library/ScrobbleQueue.h"
 #include "library/Song.h"
 #include "online/Keyring.h"
 #include "online/LastFmReplies.h"
 #include "online/LastFmSecrets.h"
-#include "online/LivenessFlag.h"
 #include "online/ServicePool.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 
 #include <functional>
 #include <vector>

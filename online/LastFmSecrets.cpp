@@ -1,7 +1,7 @@
 #include "online/LastFmSecrets.h"
 
-#include "app/Settings.h"
-#include "library/Log.h"
+#include "core/Log.h"
+#include "core/Settings.h"
 
 namespace zelvo
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online/LivenessFlag.h"
+#include "core/LivenessFlag.h"
 #include "online/Lyrics.h"
 #include "online/ServicePool.h"
 

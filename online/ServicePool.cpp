@@ -1,6 +1,6 @@
 #include "online/ServicePool.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 namespace zelvo
 {

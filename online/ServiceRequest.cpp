@@ -1,6 +1,6 @@
 #include "online/ServiceRequest.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "online/UserAgent.h"
 
 namespace zelvo

@@ -1,6 +1,6 @@
 #include "online/WebService.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "playback/AudioEngine.h"
 
-#include "library/Log.h"
-#include "playback/AudioReaderFactory.h"
+#include "core/Log.h"
+#include "decode/AudioReaderFactory.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/LivenessFlag.h"
 #include "library/LyricsTable.h"
-#include "online/LivenessFlag.h"
 #include "online/Lyrics.h"
 #include "playback/Player.h"
 

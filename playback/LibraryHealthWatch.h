@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/LivenessFlag.h"
 #include "library/Database.h"
-#include "online/LivenessFlag.h"
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "playback/MediaKeys.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "metadata/ArtworkLoading.h"
 
 #include <sdbus-c++/sdbus-c++.h>

@@ -1,6 +1,6 @@
 #include "playback/PlaybackOptions.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "playback/AudioEngine.h"
 
 #include <cmath>

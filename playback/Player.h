@@ -1,7 +1,9 @@
 #pragma once
 
 #include "analysis/AnalysisQueue.h"
-#include "app/Settings.h"
+#include "analysis/Waveform.h"
+#include "core/Settings.h"
+#include "library/DatabaseSettings.h"
 #include "library/Library.h"
 #include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
@@ -16,7 +18,6 @@
 #include "playback/PlayerStatus.h"
 #include "playback/PlayQueue.h"
 #include "playback/SongFileWriter.h"
-#include "playback/Waveform.h"
 
 #include <juce_events/juce_events.h>
 
@@ -249,7 +250,7 @@ private:
 
     const Files dataFiles;
     Library songLibrary;
-    Settings settingsStore;
+    DatabaseSettings settingsStore;
     AudioEngine audioEngine;
     PlayQueue playQueue;
     ArtworkCache artwork;

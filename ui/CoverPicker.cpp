@@ -1,6 +1,8 @@
 #include "ui/CoverPicker.h"
 
+#include "core/BackgroundJob.h"
 #include "metadata/ArtworkLoading.h"
+#include "metadata/CoverImageFile.h"
 #include "metadata/Tags.h"
 #include "online/CoverFinder.h"
 #include "playback/Player.h"
@@ -20,18 +22,6 @@ constexpr int tileHeight = 196;
 constexpr int columnStep = 166;
 constexpr int rowStep = 212;
 constexpr int margin = 24;
-// An image file larger than this is not read.
-constexpr juce::int64 maxImageFileBytes = 40 * 1024 * 1024;
-
-/** What the bytes are, for the picture's type: the services answer with
-    JPEG, but a PNG must not be labelled as one. */
-juce::String mimeTypeOf (const juce::MemoryBlock& bytes)
-{
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    const bool png = bytes.getSize() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-    return png ? "image/png" : "image/jpeg";
-}
-
 /** The dialog window; closing it (its button or Escape) ends it. */
 class PickerWindow : public juce::DialogWindow
 {
@@ -147,21 +137,19 @@ void CoverPicker::fetchThumbnails()
         if (address.isEmpty())
             continue;
 
-        player.networkPool().addJob ([this, flag = alive.share(), address, i] {
-            const auto bytes = CoverFinder::downloadThumbnail (address, [flag] { return ! flag->load(); });
-            if (bytes.isEmpty() || ! flag->load())
-                return;
-            const auto image = decodeImage (bytes);
-            if (! image.isValid())
-                return;
-            LivenessFlag::post (flag, [this, image, i] {
-                if (i < tileList.size())
+        BackgroundJob::start<juce::Image> (
+            player.networkPool(), "Cover thumbnail", alive.share(),
+            [address] (const BackgroundJob::ShouldStop& shouldStop) {
+                const auto bytes = CoverFinder::downloadThumbnail (address, shouldStop);
+                return bytes.isEmpty() || shouldStop() ? juce::Image() : decodeImage (bytes);
+            },
+            [this, i] (juce::Image image) {
+                if (image.isValid() && i < tileList.size())
                 {
                     tileList[i].thumbnail = image;
                     repaint (tileList[i].bounds);
                 }
             });
-        });
     }
 }
 
@@ -221,7 +209,7 @@ void CoverPicker::candidateStored (const juce::MemoryBlock& bytes, bool writeInt
         return;
     }
 
-    if (writeIntoFile && player.setArtworkForSongs ({ songId }, { bytes, mimeTypeOf (bytes) }) == 0)
+    if (writeIntoFile && player.setArtworkForSongs ({ songId }, { bytes, CoverImageFile::mimeTypeOf (bytes) }) == 0)
     {
         setStatus ("The cover is set in ZELVO, but couldn't be written into the file. It may be read-only or open in another program.");
         updateControls();
@@ -233,32 +221,31 @@ void CoverPicker::candidateStored (const juce::MemoryBlock& bytes, bool writeInt
 
 void CoverPicker::chooseImageFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Choose a cover image", juce::File(), "*.jpg;*.jpeg;*.png");
+    SystemFileChooser::Request request;
+    request.title = "Choose a cover image";
+    request.filterName = "Images";
+    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     const juce::Component::SafePointer<CoverPicker> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe] (const juce::FileChooser& fileChooser) {
-                              if (safe == nullptr)
-                                  return;
-                              const auto file = fileChooser.getResult();
-                              // Taken first: using the file may close the picker.
-                              auto finished = std::move (safe->chooser);
-                              if (file.existsAsFile())
-                                  safe->useImageFile (file);
-                          });
+    // Using the file may close the picker: the answer is handed on after
+    // the chooser is done with it.
+    chooser.open (request, [safe] (const juce::File& file) {
+        juce::MessageManager::callAsync ([safe, file] {
+            if (safe != nullptr && file.existsAsFile())
+                safe->useImageFile (file);
+        });
+    });
 }
 
 void CoverPicker::useImageFile (const juce::File& file)
 {
-    EmbeddedPicture picture;
-    picture.mimeType = file.getFileExtension().equalsIgnoreCase (".png") ? "image/png" : "image/jpeg";
-    const bool read = file.getSize() <= maxImageFileBytes && file.loadFileAsData (picture.data);
-    if (! read || ! decodeImage (picture.data).isValid())
+    const auto cover = CoverImageFile::read (file);
+    if (! cover)
     {
         setStatus ("That file isn't an image ZELVO can read.");
         return;
     }
 
-    if (player.setArtworkForSongs ({ songId }, picture) == 0)
+    if (player.setArtworkForSongs ({ songId }, cover->picture) == 0)
     {
         setStatus ("Couldn't write to the file. It may be read-only or open in another program.");
         return;

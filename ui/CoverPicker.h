@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/LivenessFlag.h"
 #include "online/CoverCandidate.h"
-#include "online/LivenessFlag.h"
 #include "ui/PillButton.h"
+#include "ui/SystemFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -105,7 +106,7 @@ private:
 
     PillButton use, imageFile, cancel, remove;
     juce::ToggleButton saveIntoFile { "Also save it into the file" };
-    std::unique_ptr<juce::FileChooser> chooser;
+    SystemFileChooser chooser;
     LivenessFlag alive;
 
     JUCE_DECLARE_NON_COPYABLE (CoverPicker)

@@ -1,6 +1,7 @@
 #include "ui/DesktopOpener.h"
 
-#include "library/Log.h"
+#include "core/BackgroundJob.h"
+#include "core/Log.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,10 +42,11 @@ bool DesktopOpener::openNow (const juce::String& target)
 
 void DesktopOpener::open (juce::ThreadPool& pool, const juce::String& target, std::function<void (bool)> onDone)
 {
-    pool.addJob ([target, done = std::move (onDone)] {
-        const bool opened = openNow (target);
-        if (done != nullptr)
-            juce::MessageManager::callAsync ([opened, done] { done (opened); });
-    });
+    BackgroundJob::start<bool> (
+        pool, "Open", BackgroundJob::unowned(), [target] (const BackgroundJob::ShouldStop&) { return openNow (target); },
+        [done = std::move (onDone)] (bool opened) {
+            if (done != nullptr)
+                done (opened);
+        });
 }
 } // namespace zelvo

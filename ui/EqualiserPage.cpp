@@ -1,6 +1,6 @@
 #include "ui/EqualiserPage.h"
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "playback/Player.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"

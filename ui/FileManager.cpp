@@ -1,6 +1,7 @@
 #include "ui/FileManager.h"
 
-#include "library/Log.h"
+#include "core/BackgroundJob.h"
+#include "core/Log.h"
 #include "ui/DesktopOpener.h"
 
 #include <juce_events/juce_events.h>
@@ -81,19 +82,21 @@ FileManager::Outcome FileManager::showFolderNow (const juce::File& folder)
 
 void FileManager::showFolder (juce::ThreadPool& pool, const juce::File& folder, std::function<void (Outcome)> onDone)
 {
-    pool.addJob ([folder, done = std::move (onDone)] {
-        const auto outcome = showFolderNow (folder);
-        if (done != nullptr)
-            juce::MessageManager::callAsync ([outcome, done] { done (outcome); });
-    });
+    BackgroundJob::start<Outcome> (
+        pool, "Show folder", BackgroundJob::unowned(), [folder] (const BackgroundJob::ShouldStop&) { return showFolderNow (folder); },
+        [done = std::move (onDone)] (Outcome outcome) {
+            if (done != nullptr)
+                done (outcome);
+        });
 }
 
 void FileManager::showItem (juce::ThreadPool& pool, const juce::File& file, std::function<void (Outcome)> onDone)
 {
-    pool.addJob ([file, done = std::move (onDone)] {
-        const auto outcome = showItemNow (file);
-        if (done != nullptr)
-            juce::MessageManager::callAsync ([outcome, done] { done (outcome); });
-    });
+    BackgroundJob::start<Outcome> (
+        pool, "Show file", BackgroundJob::unowned(), [file] (const BackgroundJob::ShouldStop&) { return showItemNow (file); },
+        [done = std::move (onDone)] (Outcome outcome) {
+            if (done != nullptr)
+                done (outcome);
+        });
 }
 } // namespace zelvo

@@ -1,10 +1,11 @@
 #include "ui/ImportCdForm.h"
 
-#include "app/Settings.h"
-#include "app/SettingsKeys.h"
 #include "cd/TrackEncoder.h"
+#include "core/Settings.h"
+#include "core/SettingsKeys.h"
 #include "library/Library.h"
 #include "metadata/ArtworkLoading.h"
+#include "metadata/CoverImageFile.h"
 #include "ui/Theme.h"
 
 namespace zelvo
@@ -142,41 +143,42 @@ void ImportCdPage::Form::showFolder()
 
 void ImportCdPage::Form::chooseFolder()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Where imported CDs go", baseFolder());
+    SystemFileChooser::Request request;
+    request.title = "Where imported CDs go";
+    request.folder = true;
+    request.startFolder = baseFolder();
     juce::Component::SafePointer<Form> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                          [safe] (const juce::FileChooser& fc)
-                          {
-                              if (safe == nullptr || fc.getResult() == juce::File())
-                                  return;
-                              safe->settings.set (settingKeys::cdFolder, fc.getResult().getFullPathName());
-                              safe->showFolder();
-                          });
+    chooser.open (request, [safe] (const juce::File& folder)
+    {
+        if (safe == nullptr || folder == juce::File())
+            return;
+        safe->settings.set (settingKeys::cdFolder, folder.getFullPathName());
+        safe->showFolder();
+    });
 }
 
 void ImportCdPage::Form::chooseCoverFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Choose a cover image", baseFolder(), "*.jpg;*.jpeg;*.png");
+    SystemFileChooser::Request request;
+    request.title = "Choose a cover image";
+    request.startFolder = baseFolder();
+    request.filterName = "Images";
+    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     juce::Component::SafePointer<Form> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe] (const juce::FileChooser& fc)
-                          {
-                              const auto file = fc.getResult();
-                              if (safe == nullptr || file == juce::File())
-                                  return;
-                              juce::MemoryBlock bytes;
-                              // Covers are bounded like any other picture the program takes in.
-                              const bool read = file.getSize() <= ((juce::int64) 8 << 20) && file.loadFileAsData (bytes);
-                              if (! read || ! decodeImage (bytes).isValid())
-                              {
-                                  safe->coverNote = "That file isn't an image ZELVO can read.";
-                                  safe->repaint();
-                                  return;
-                              }
-                              safe->coverFromUser = true;
-                              const auto mime = file.hasFileExtension (".png") ? "image/png" : "image/jpeg";
-                              safe->setCover (EmbeddedPicture { bytes, mime }, "Your own image");
-                          });
+    chooser.open (request, [safe] (const juce::File& file)
+    {
+        if (safe == nullptr || file == juce::File())
+            return;
+        auto chosen = CoverImageFile::read (file);
+        if (! chosen)
+        {
+            safe->coverNote = "That file isn't an image ZELVO can read.";
+            safe->repaint();
+            return;
+        }
+        safe->coverFromUser = true;
+        safe->setCover (std::move (chosen->picture), "Your own image");
+    });
 }
 
 void ImportCdPage::Form::setCover (std::optional<EmbeddedPicture> picture, const juce::String& note)

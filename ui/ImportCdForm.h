@@ -7,6 +7,7 @@
 #include "ui/CdTrackRow.h"
 #include "ui/ImportCdPage.h"
 #include "ui/PillButton.h"
+#include "ui/SystemFileChooser.h"
 
 namespace zelvo
 {
@@ -93,7 +94,7 @@ private:
     juce::String status1, status2;
     double progress = -1.0;
     juce::StringArray messages;
-    std::unique_ptr<juce::FileChooser> chooser;
+    SystemFileChooser chooser;
 
     // Where paint() puts what resized() placed.
     juce::Rectangle<int> statusArea, coverArea, coverNoteArea, folderNoteArea, tracksCaption;

@@ -2,9 +2,11 @@
 
 #include "cd/DiscDrives.h"
 #include "cd/MusicBrainzLookup.h"
+#include "core/BackgroundJob.h"
+#include "core/Log.h"
 #include "library/Library.h"
-#include "library/Log.h"
 #include "playback/Player.h"
+#include "ui/FileManager.h"
 #include "ui/ImportCdForm.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -19,23 +21,6 @@ constexpr int pollEveryTicks = 6;
 juce::String countOf (int n, const char* one, const char* many) { return juce::String (n) + (n == 1 ? one : many); }
 
 const juce::String separator = juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  "));
-
-class PageJob : public juce::ThreadPoolJob
-{
-public:
-    using Work = std::function<void (const std::function<bool()>&)>;
-    PageJob (Work w, LivenessFlag::Shared flag) : juce::ThreadPoolJob ("Import CD"), work (std::move (w)), alive (std::move (flag)) {}
-
-    JobStatus runJob() override
-    {
-        work ([this] { return shouldExit() || ! alive->load(); });
-        return jobHasFinished;
-    }
-
-private:
-    Work work;
-    LivenessFlag::Shared alive;
-};
 } // namespace
 
 ImportCdPage::ImportCdPage (Player& p, Navigator& nav)
@@ -73,8 +58,12 @@ ImportCdPage::ImportCdPage (Player& p, Navigator& nav)
     showFolderButton.setTooltip ("Open the album's folder");
     showFolderButton.onClick = [this]
     {
-        if (importedFolder.isDirectory())
-            importedFolder.startAsProcess();
+        if (! importedFolder.isDirectory())
+            return;
+        FileManager::showFolder (player.networkPool(), importedFolder, [safe = juce::Component::SafePointer<ImportCdPage> (this)] (FileManager::Outcome outcome) {
+            if (safe != nullptr && outcome == FileManager::Outcome::failed)
+                safe->player.setStatusMessage ("Couldn't open the album's folder");
+        });
     };
     importButton.setPrimary (true);
     importButton.setTooltip ("Import the ticked tracks");
@@ -102,7 +91,7 @@ ImportCdPage::~ImportCdPage()
 
 void ImportCdPage::runJob (std::function<void (const std::function<bool()>&)> job)
 {
-    player.networkPool().addJob (new PageJob (std::move (job), alive.share()), true);
+    BackgroundJob::start (player.networkPool(), "Import CD", alive.share(), std::move (job));
 }
 
 juce::String ImportCdPage::currentDrive() const

@@ -3,7 +3,7 @@
 #include "cd/CdImporter.h"
 #include "cd/DiscSource.h"
 #include "cd/MusicBrainzRelease.h"
-#include "online/LivenessFlag.h"
+#include "core/LivenessFlag.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
 #include <memory>

@@ -1,6 +1,6 @@
 #include "ui/PlayerBar.h"
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/SongCover.h"

@@ -1,6 +1,6 @@
 #include "ui/PortalFileChooser.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 

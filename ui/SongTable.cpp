@@ -4,7 +4,6 @@
 #include "playback/Player.h"
 #include "ui/CountText.h"
 #include "ui/Dialogs.h"
-#include "ui/FileManager.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -13,20 +12,12 @@
 
 namespace zelvo
 {
-namespace
-{
-// A cover image file larger than this is not read.
-constexpr juce::int64 maxCoverFileBytes = 40 * 1024 * 1024;
-
-void tell (const juce::String& title, const juce::String& message)
-{
-    Dialogs::tell (title, message);
-}
-} // namespace
-
 SongTable::SongTable (Player& p, Navigator& n, Mode m)
-    : player (p), navigator (n), mode (m)
+    : player (p), navigator (n), mode (m), actions (p)
 {
+    actions.onChange = [this] { changed(); };
+    actions.onProblem = [] (const juce::String& title, const juce::String& message) { Dialogs::tell (title, message); };
+
     list.setModel (this);
     list.setRowHeight (rowHeight);
     list.setMultipleSelectionEnabled (true);
@@ -411,32 +402,25 @@ void SongTable::deleteSelected()
         return;
     }
 
-    // From the highest index down, so the lower ones keep their place.
-    for (int i = selection.size(); --i >= 0;)
-    {
-        const auto row = selection[i];
-        if (mode == Mode::queue)
-            player.queue().removeAt (row);
-        else
-            player.library().removeFromPlaylist (playlistId, row);
-    }
+    std::vector<int> positions;
+    for (int i = 0; i < selection.size(); ++i)
+        positions.push_back (selection[i]);
     list.deselectAllRows();
-    changed();
+    actions.removeRows (mode == Mode::queue ? 0 : playlistId, std::move (positions));
 }
 
 void SongTable::toggleFavourite (int row)
 {
     auto& song = rows[(size_t) row];
     song.isFavourite = ! song.isFavourite;
-    player.library().setFavourite (song.id, song.isFavourite);
+    actions.setFavourite (song.id, song.isFavourite);
     list.repaintRow (row);
 }
 
 void SongTable::setFavourites (const std::vector<juce::int64>& ids, bool on)
 {
     const std::unordered_set<juce::int64> chosen (ids.begin(), ids.end());
-    for (const auto id : ids)
-        player.library().setFavourite (id, on);
+    actions.setFavourites (ids, on);
     for (auto& song : rows)
         if (chosen.count (song.id) != 0)
             song.isFavourite = on;
@@ -506,11 +490,6 @@ void SongTable::dropAt (int target)
     if (source < target)
         --target;
 
-    if (mode == Mode::queue)
-        player.queue().move (source, target);
-    else
-        player.library().movePlaylistEntry (playlistId, source, target);
-
     // The rows follow at once; the page's reload brings the same order.
     auto moved = rows[(size_t) source];
     rows.erase (rows.begin() + source);
@@ -518,7 +497,7 @@ void SongTable::dropAt (int target)
     list.updateContent();
     list.selectRow (target);
     list.repaint();
-    changed();
+    actions.moveRow (mode == Mode::queue ? 0 : playlistId, source, target);
 }
 
 //==============================================================================
@@ -547,8 +526,8 @@ juce::PopupMenu SongTable::menuFor (int row)
     };
 
     menu.addItem ("Play", whileAlive ([row] (SongTable& t) { t.playRow (row); }));
-    menu.addItem ("Play next", whileAlive ([ids] (SongTable& t) { t.player.queue().playNext (ids); }));
-    menu.addItem ("Add to queue", whileAlive ([ids] (SongTable& t) { t.player.queue().add (ids); }));
+    menu.addItem ("Play next", whileAlive ([ids] (SongTable& t) { t.actions.playNext (ids); }));
+    menu.addItem ("Add to queue", whileAlive ([ids] (SongTable& t) { t.actions.addToQueue (ids); }));
 
     bool allFavourites = n > 0;
     {
@@ -564,12 +543,8 @@ juce::PopupMenu SongTable::menuFor (int row)
     playlists.addItem ("New playlist...", whileAlive ([ids] (SongTable& t) {
                            Dialogs::promptForText ("New playlist", "Name", {},
                                                    [safe = juce::Component::SafePointer<SongTable> (&t), ids] (const juce::String& name) {
-                                                       if (safe == nullptr)
-                                                           return;
-                                                       const auto id = safe->player.library().createPlaylist (name);
-                                                       if (id > 0)
-                                                           safe->player.library().addToPlaylist (id, ids);
-                                                       safe->changed();
+                                                       if (safe != nullptr)
+                                                           safe->actions.addToNewPlaylist (name, ids);
                                                    });
                        }));
     const auto existing = player.library().playlists();
@@ -577,10 +552,7 @@ juce::PopupMenu SongTable::menuFor (int row)
     {
         playlists.addSeparator();
         for (const auto& playlist : existing)
-            playlists.addItem (playlist.name, whileAlive ([ids, id = playlist.id] (SongTable& t) {
-                                   t.player.library().addToPlaylist (id, ids);
-                                   t.changed();
-                               }));
+            playlists.addItem (playlist.name, whileAlive ([ids, id = playlist.id] (SongTable& t) { t.actions.addToPlaylist (id, ids); }));
     }
     menu.addSubMenu ("Add to playlist", playlists);
 
@@ -595,7 +567,7 @@ juce::PopupMenu SongTable::menuFor (int row)
     menu.addSeparator();
 
     const bool one = n == 1;
-    menu.addItem ("Show in file manager", one, false, whileAlive ([song] (SongTable& t) { t.showInFileManager (song); }));
+    menu.addItem ("Show in file manager", one, false, whileAlive ([path = song.path] (SongTable& t) { t.actions.showInFileManager (juce::File (path)); }));
     menu.addItem ("Info", one && navigator.canShow (PageId::songInfo), false,
                   whileAlive ([id = song.id] (SongTable& t) { t.navigator.navigate ({ PageId::songInfo, {}, {}, id }); }));
     menu.addItem ("Go to artist", one && song.artist.isNotEmpty() && navigator.canShow (PageId::artist), false,
@@ -609,8 +581,8 @@ juce::PopupMenu SongTable::menuFor (int row)
     menu.addItem ("Find cover online...", one && navigator.canFindCover(), false,
                   whileAlive ([id = song.id] (SongTable& t) { t.navigator.findCover (id); }));
     menu.addItem (one ? juce::String ("Set cover image...") : "Set cover image for " + juce::String (n) + " songs...",
-                  whileAlive ([ids] (SongTable& t) { t.chooseCoverFor (ids); }));
-    menu.addItem ("Analyse BPM & key", whileAlive ([ids] (SongTable& t) { t.analyseAgain (ids); }));
+                  whileAlive ([ids] (SongTable& t) { t.actions.chooseCover (ids); }));
+    menu.addItem ("Analyse BPM & key", whileAlive ([ids] (SongTable& t) { t.actions.analyseAgain (ids); }));
     return menu;
 }
 
@@ -638,63 +610,12 @@ void SongTable::confirmRemoveFromLibrary (const std::vector<juce::int64>& ids)
                       "Remove", [safe, ids] {
                           if (safe == nullptr)
                               return;
-                          safe->player.removeSongs (ids);
                           safe->list.deselectAllRows();
-                          safe->changed();
+                          safe->actions.removeFromLibrary (ids);
                       });
 }
 
-void SongTable::chooseCoverFor (const std::vector<juce::int64>& ids)
-{
-    if (ids.empty())
-        return;
 
-    SystemFileChooser::Request request;
-    request.title = "Choose a cover image";
-    request.filterName = "Images";
-    request.patterns = { "*.jpg", "*.jpeg", "*.png" };
-    const juce::Component::SafePointer<SongTable> safe (this);
-    fileChooser.open (request, [safe, ids] (const juce::File& chosen) {
-        if (safe != nullptr && chosen.existsAsFile())
-            safe->setCoverFromFile (ids, chosen);
-    });
-}
-
-void SongTable::setCoverFromFile (const std::vector<juce::int64>& ids, const juce::File& file)
-{
-    EmbeddedPicture picture;
-    picture.mimeType = file.getFileExtension().equalsIgnoreCase (".png") ? "image/png" : "image/jpeg";
-
-    const bool readable = file.getSize() <= maxCoverFileBytes && file.loadFileAsData (picture.data);
-    if (! readable || ! decodeImage (picture.data).isValid())
-    {
-        tell ("Set cover image", "That file isn't an image ZELVO can read.");
-        return;
-    }
-
-    const auto written = player.setArtworkForSongs (ids, picture);
-    if (written < (int) ids.size())
-        tell ("Set cover image", juce::String ((int) ids.size() - written)
-                                     + " of the files couldn't be written to. They may be read-only or open in another program.");
-    changed();
-}
-
-void SongTable::analyseAgain (const std::vector<juce::int64>& ids)
-{
-    std::vector<AnalysisQueue::Job> jobs;
-    for (const auto id : ids)
-        if (const auto song = player.library().songById (id))
-            jobs.push_back ({ song->id, juce::File (song->path), song->fileMtime });
-    player.analysisQueue().analyseAgain (player.library().database(), jobs);
-}
-
-void SongTable::showInFileManager (const Song& song)
-{
-    FileManager::showItem (player.networkPool(), juce::File (song.path), [] (FileManager::Outcome outcome) {
-        if (outcome == FileManager::Outcome::failed)
-            tell ("Show in file manager", "ZELVO couldn't open a file manager here. Neither a file manager service nor xdg-open answered.");
-    });
-}
 
 void SongTable::changed()
 {

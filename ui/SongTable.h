@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/Song.h"
+#include "ui/SongActions.h"
 #include "ui/SongTableLayout.h"
-#include "ui/SystemFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,9 +65,8 @@ public:
     /** The menu the row would show (what showMenu shows). */
     juce::PopupMenu menuFor (int row);
     void confirmRemoveFromLibrary (const std::vector<juce::int64>& ids);
-    void chooseCoverFor (const std::vector<juce::int64>& ids);
-    /** Embeds the image file's picture in the songs' files, reporting what failed. */
-    void setCoverFromFile (const std::vector<juce::int64>& ids, const juce::File& file);
+    /** What the rows' menu and keys do to songs. */
+    SongActions& songActions() noexcept { return actions; }
 
     /** Plays the row: the queue's own position in queue mode, else every row from it. */
     void playRow (int row);
@@ -116,8 +115,6 @@ private:
     void setHovered (int row);
     void setFavourites (const std::vector<juce::int64>& ids, bool on);
     void toggleFavourite (int row);
-    void analyseAgain (const std::vector<juce::int64>& ids);
-    void showInFileManager (const Song& song);
     int dropIndexAt (juce::Point<int> position) const;
     void paintHeader (juce::Graphics& g);
     void changed();
@@ -134,7 +131,7 @@ private:
     int hoveredHeader = -1;
     int dropIndex = -1;
     int dragRow = -1;
-    SystemFileChooser fileChooser;
+    SongActions actions;
 
     // What the rows last showed of the player, so that its frequent change
     // messages repaint only when the playing song or state moved.

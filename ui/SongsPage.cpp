@@ -1,6 +1,6 @@
 #include "ui/SongsPage.h"
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "playback/Player.h"
 #include "ui/CountText.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "online/LivenessFlag.h"
+#include "core/LivenessFlag.h"
 #include "ui/PortalFileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

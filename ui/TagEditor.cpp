@@ -1,7 +1,8 @@
 #include "ui/TagEditor.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 #include "metadata/ArtworkLoading.h"
+#include "metadata/CoverImageFile.h"
 #include "playback/Player.h"
 #include "ui/CoverArt.h"
 #include "ui/Icons.h"
@@ -19,8 +20,6 @@ constexpr int rowHeight = 34;
 constexpr int rowGap = 6;
 constexpr int labelWidth = 92;
 constexpr int editorOffset = 100;
-// A cover image file larger than this is not read.
-constexpr juce::int64 maxCoverFileBytes = 40 * 1024 * 1024;
 
 constexpr const char* severalValues = "Several values";
 constexpr const char* keptPerSong = "Each song keeps its own";
@@ -93,9 +92,8 @@ juce::Image coverOf (const Song& song, const juce::File& artworkFolder)
             return image;
     }
     for (const auto& file : { ArtworkFiles::chosenOnline (artworkFolder, song.id), ArtworkFiles::foundOnline (artworkFolder, song.id) })
-        if (file.existsAsFile() && file.getSize() <= maxCoverFileBytes)
-            if (const auto image = loadImageFile (file); image.isValid())
-                return image;
+        if (const auto image = loadImageFile (file); image.isValid())
+            return image;
     return {};
 }
 } // namespace
@@ -202,15 +200,12 @@ void TagEditor::chooseArtwork()
 
 bool TagEditor::useArtworkFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > maxCoverFileBytes || ! file.loadFileAsData (bytes))
-        return false;
-    const auto image = decodeImage (bytes);
-    if (! image.isValid())
+    auto chosen = CoverImageFile::read (file);
+    if (! chosen)
         return false;
 
-    cover = image;
-    newPicture = { std::move (bytes), file.getFileExtension().equalsIgnoreCase (".png") ? "image/png" : "image/jpeg" };
+    cover = chosen->image;
+    newPicture = std::move (chosen->picture);
     coverEdit = CoverEdit::replaced;
     repaint();
     return true;

@@ -1,5 +1,6 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
+#include "library/DatabaseSettings.h"
 #include "library/Statement.h"
 #include "support/AlsaCapture.h"
 #include "support/Subprocess.h"
@@ -52,7 +53,7 @@ protected:
     juce::String setting (const juce::String& key)
     {
         Database db (temp.file ("data/library.db"));
-        return Settings (db).get (key);
+        return DatabaseSettings (db).get (key);
     }
 
     /** Which of the frequencies dominates 100 ms of the capture from `at`. */

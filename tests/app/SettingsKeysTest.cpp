@@ -1,6 +1,7 @@
-#include "app/Settings.h"
-#include "app/SettingsKeys.h"
+#include "core/Settings.h"
+#include "core/SettingsKeys.h"
 #include "library/Database.h"
+#include "library/DatabaseSettings.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ class SettingsByKey : public ::testing::Test
 protected:
     test::TempFolder temp;
     Database db { temp.file ("library.db") };
-    Settings settings { db };
+    DatabaseSettings settings { db };
 };
 
 TEST_F (SettingsByKey, AbsentKeysReadAsTheTableDefaultsAndStoredOnesAsStored)
@@ -107,7 +108,7 @@ TEST_F (SettingsByKey, AbsentKeysReadAsTheTableDefaultsAndStoredOnesAsStored)
 
         // Written under the key's own name, where the text API and a later run find it.
         EXPECT_EQ (settings.get (juce::String (key.name), "<absent>"), stored);
-        EXPECT_EQ (Settings (db).get (key), stored);
+        EXPECT_EQ (DatabaseSettings (db).get (key), stored);
 
         settings.remove (key);
         EXPECT_EQ (settings.get (key), fallback);

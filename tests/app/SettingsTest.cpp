@@ -1,5 +1,6 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
+#include "library/DatabaseSettings.h"
 #include "library/Statement.h"
 #include "support/TempFolder.h"
 
@@ -39,13 +40,13 @@ protected:
 TEST_F (SettingsTest, WritesThroughAndReloads)
 {
     {
-        Settings settings (db);
+        DatabaseSettings settings (db);
         settings.set ("player.volume", "0.500000");
         settings.set ("ui.theme", "light");
     }
     EXPECT_EQ (storedValue ("player.volume"), "0.500000");
 
-    Settings reloaded (db);
+    DatabaseSettings reloaded (db);
     EXPECT_EQ (reloaded.get ("ui.theme", "dark"), "light");
     EXPECT_DOUBLE_EQ (reloaded.getDouble ("player.volume", 0.8), 0.5);
     EXPECT_EQ (reloaded.get ("window.bounds", "fallback"), "fallback");
@@ -53,7 +54,7 @@ TEST_F (SettingsTest, WritesThroughAndReloads)
 
 TEST_F (SettingsTest, TypedReads)
 {
-    Settings settings (db);
+    DatabaseSettings settings (db);
     struct Case
     {
         const char* stored;
@@ -90,7 +91,7 @@ TEST_F (SettingsTest, TypedReads)
 
 TEST_F (SettingsTest, UnchangedValueNeitherWritesNorNotifies)
 {
-    Settings settings (db);
+    DatabaseSettings settings (db);
     Recorder recorder;
     settings.addListener (&recorder);
 
@@ -108,7 +109,7 @@ TEST_F (SettingsTest, UnchangedValueNeitherWritesNorNotifies)
 
 TEST_F (SettingsTest, RemoveDeletesTheRowAndNotifiesOnlyWhenPresent)
 {
-    Settings settings (db);
+    DatabaseSettings settings (db);
     settings.set ("lastfm.session", "abc");
     Recorder recorder;
     settings.addListener (&recorder);
@@ -126,7 +127,7 @@ TEST_F (SettingsTest, RemoveDeletesTheRowAndNotifiesOnlyWhenPresent)
 
 TEST_F (SettingsTest, ListenersMayRemoveThemselvesAndOthersWhileNotified)
 {
-    Settings settings (db);
+    DatabaseSettings settings (db);
 
     struct SelfRemoving : Settings::Listener
     {
@@ -179,7 +180,7 @@ TEST_F (SettingsTest, ListenersMayRemoveThemselvesAndOthersWhileNotified)
 
 TEST_F (SettingsTest, NestedChangesFromAListenerReachEveryone)
 {
-    Settings settings (db);
+    DatabaseSettings settings (db);
 
     struct Chained : Settings::Listener
     {
@@ -213,7 +214,7 @@ TEST (SettingsWithoutDatabase, ReadsDefaultsAndStillNotifies)
     Database db (temp.file ("library.db"));
     ASSERT_FALSE (db.isOpen());
 
-    Settings settings (db);
+    DatabaseSettings settings (db);
     Recorder recorder;
     settings.addListener (&recorder);
 

@@ -2,8 +2,8 @@
 #include "cd/DiscImages.h"
 #include "cd/FileDiscSource.h"
 #include "cd/ImportNames.h"
+#include "decode/AudioReaderFactory.h"
 #include "metadata/TagFile.h"
-#include "playback/AudioReaderFactory.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "cd/MusicBrainzDiscId.h"
 #include "cd/MusicBrainzLookup.h"
+#include "support/DiscTocs.h"
 #include "support/ScopedEnvironment.h"
 #include "support/StandInHttpServer.h"
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@ namespace zelvo
 {
 namespace
 {
-DiscToc threeTracks()
-{
-    DiscToc toc;
-    toc.firstTrack = 1;
-    toc.lastTrack = 3;
-    toc.tracks = { { 1, 0, true }, { 2, 15000, true }, { 3, 30000, true } };
-    toc.leadOut = 45000;
-    return toc;
-}
-
 std::string release (const std::string& id, const std::string& title, const std::string& discId, bool front = true)
 {
     std::string tracks;
@@ -42,8 +33,8 @@ struct LookupFixture : ::testing::Test
 {
     test::StandInHttpServer server;
     test::ScopedEnvironment environment;
-    const DiscToc toc = threeTracks();
-    const std::string discId = musicBrainzDiscId (threeTracks()).toStdString();
+    const DiscToc toc = test::threeTrackToc();
+    const std::string discId = musicBrainzDiscId (test::threeTrackToc()).toStdString();
 
     void SetUp() override
     {

@@ -1,6 +1,6 @@
 #include "cd/DiscImages.h"
 #include "cd/TrackEncoder.h"
-#include "playback/AudioReaderFactory.h"
+#include "decode/AudioReaderFactory.h"
 #include "support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "library/Log.h"
-#include "library/LogFile.h"
-#include "library/LogLine.h"
+#include "core/Log.h"
+#include "core/LogFile.h"
+#include "core/LogLine.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

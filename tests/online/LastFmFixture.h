@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
+#include "library/DatabaseSettings.h"
 #include "online/LastFm.h"
 #include "online/StandInLastFm.h"
 #include "support/ScopedEnvironment.h"
@@ -20,7 +21,7 @@ protected:
     {
         env.set ("ZELVO_LASTFM_URL", standIn.server.address());
         db = std::make_unique<Database> (databaseFile());
-        settings = std::make_unique<Settings> (*db);
+        settings = std::make_unique<DatabaseSettings> (*db);
         settings->set (settingKeys::lastfmApiKey, StandInLastFm::apiKey);
     }
 
@@ -40,7 +41,7 @@ protected:
     ScopedEnvironment env;
     StandInLastFm standIn;
     std::unique_ptr<Database> db;
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<DatabaseSettings> settings;
     std::unique_ptr<LastFm> lastFm;
 };
 } // namespace zelvo::test

@@ -1,6 +1,7 @@
+#include "library/DatabaseSettings.h"
 #include "online/OnlinePlayerFixture.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Statement.h"
 #include "support/WavWriter.h"
 
@@ -41,7 +42,7 @@ Player::SongId OnlinePlayerFixture::addSong (const juce::String& stem, const juc
 
 void OnlinePlayerFixture::setSetting (const juce::String& key, const juce::String& value)
 {
-    Settings (*db).set (key, value);
+    DatabaseSettings (*db).set (key, value);
 }
 
 Player& OnlinePlayerFixture::start()

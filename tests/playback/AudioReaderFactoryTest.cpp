@@ -1,7 +1,7 @@
 #include "DecoderFixtures.h"
 
+#include "decode/AudioReaderFactory.h"
 #include "metadata/AudioHeaderLimits.h"
-#include "playback/AudioReaderFactory.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 

@@ -1,5 +1,5 @@
-#include "playback/AudioReaderFactory.h"
-#include "playback/Waveform.h"
+#include "analysis/Waveform.h"
+#include "decode/AudioReaderFactory.h"
 #include "support/DamagedFiles.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,6 @@
 #include "DecoderFixtures.h"
 
-#include "playback/AudioReaderFactory.h"
+#include "decode/AudioReaderFactory.h"
 
 #include <gtest/gtest.h>
 

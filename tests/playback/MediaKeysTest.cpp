@@ -1,6 +1,7 @@
+#include "library/DatabaseSettings.h"
 #include "PlaybackSignals.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 #include "playback/MediaKeys.h"
 #include "playback/Player.h"
@@ -33,7 +34,7 @@ protected:
         temp.file ("data").createDirectory();
         temp.file ("music").createDirectory();
         db = std::make_unique<Database> (temp.file ("data/library.db"));
-        Settings (*db).set ("analysis.background", "0");
+        DatabaseSettings (*db).set ("analysis.background", "0");
     }
 
     ~MediaKeysTest() override

@@ -1,5 +1,6 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
+#include "library/DatabaseSettings.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlaybackOptions.h"
 #include "support/TempFolder.h"
@@ -38,7 +39,7 @@ TEST (PlaybackOptions, RestoresStoredChoicesWithinTheirLimits)
         SCOPED_TRACE (c.volume);
         test::TempFolder temp;
         Database db (temp.file ("library.db"));
-        Settings settings (db);
+        DatabaseSettings settings (db);
         settings.set ("player.volume", c.volume);
         settings.set ("player.rate", c.rate);
         settings.set ("player.repeat", c.repeat);
@@ -62,7 +63,7 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
 {
     test::TempFolder temp;
     Database db (temp.file ("library.db"));
-    Settings settings (db);
+    DatabaseSettings settings (db);
     AudioEngine engine;
     PlayQueue queue;
     PlaybackOptions options (settings, engine, queue);
@@ -78,7 +79,7 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
 
     AudioEngine nextEngine;
     PlayQueue nextQueue;
-    Settings nextRun (db);
+    DatabaseSettings nextRun (db);
     PlaybackOptions (nextRun, nextEngine, nextQueue).restore();
     EXPECT_TRUE (nextEngine.isMuted());
     EXPECT_FALSE (nextEngine.speedProcessor().isKeylockOn());

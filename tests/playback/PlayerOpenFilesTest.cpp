@@ -1,6 +1,7 @@
+#include "library/DatabaseSettings.h"
 #include "PlaybackSignals.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 #include "playback/Player.h"
 #include "support/AlsaCapture.h"
@@ -22,7 +23,7 @@ TEST (PlayerOpenFiles, PlaysAFileTheScannerHasJustWritten)
     test::AlsaCapture capture;
     temp.file ("data").createDirectory();
     Database db (temp.file ("data/library.db"));
-    Settings (db).set ("analysis.background", "0");
+    DatabaseSettings (db).set ("analysis.background", "0");
 
     Player player (Player::Files { temp.file ("data/library.db"), temp.file ("data/artwork") });
     const auto file = temp.file ("scanned.wav");

@@ -1,6 +1,7 @@
+#include "library/DatabaseSettings.h"
 #include "PlaybackSignals.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 #include "library/Statement.h"
 #include "metadata/Tags.h"
@@ -35,7 +36,7 @@ protected:
         music().createDirectory();
         db = std::make_unique<Database> (dataFolder().getChildFile ("library.db"));
         // Analysing the whole library would only compete with playback here.
-        Settings (*db).set ("analysis.background", "0");
+        DatabaseSettings (*db).set ("analysis.background", "0");
     }
 
     ~PlayerTest() override
@@ -62,7 +63,7 @@ protected:
         return ids;
     }
 
-    Settings settings() { return Settings (*db); }
+    DatabaseSettings settings() { return DatabaseSettings (*db); }
 
     Player& start()
     {

@@ -1,7 +1,7 @@
 #include "DecoderFixtures.h"
 
-#include "playback/FfmpegReader.h"
-#include "playback/Mp3Reader.h"
+#include "decode/FfmpegReader.h"
+#include "decode/Mp3Reader.h"
 
 #include <gtest/gtest.h>
 

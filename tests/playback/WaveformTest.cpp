@@ -1,6 +1,6 @@
+#include "analysis/Waveform.h"
 #include "library/Database.h"
 #include "library/Statement.h"
-#include "playback/Waveform.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"

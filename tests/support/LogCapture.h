@@ -2,7 +2,7 @@
 
 #include "support/TempFolder.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 #include <string>
 

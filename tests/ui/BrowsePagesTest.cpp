@@ -1,6 +1,6 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "library/Statement.h"
 #include "ui/AlbumPage.h"
 #include "ui/ArtistsPage.h"

@@ -1,3 +1,4 @@
+#include "library/DatabaseSettings.h"
 #include "PlayerWindowFixture.h"
 #include "Rendering.h"
 #include "library/Statement.h"
@@ -33,7 +34,7 @@ protected:
         PlayerWindowTest::SetUp();
         environment.set ("ZELVO_DEEZER_URL", covers.deezer.address()).set ("ZELVO_ITUNES_URL", covers.iTunes.address());
         // Only the picker asks the services.
-        Settings (*db).set ("covers.online", "0");
+        DatabaseSettings (*db).set ("covers.online", "0");
         covers.serveImage ("/red.jpg", imageBytes (juce::Colours::red));
         covers.serveImage ("/green.jpg", imageBytes (juce::Colours::green));
     }

@@ -1,6 +1,7 @@
+#include "library/DatabaseSettings.h"
 #include "DesktopSession.h"
 
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 
 #include <gtest/gtest.h>
@@ -91,14 +92,14 @@ DesktopSession::~DesktopSession() = default;
 void DesktopSession::setSetting (const juce::String& key, const juce::String& value)
 {
     Database db (dataFolder().getChildFile ("library.db"));
-    Settings settings (db);
+    DatabaseSettings settings (db);
     settings.set (key, value);
 }
 
 juce::String DesktopSession::setting (const juce::String& key)
 {
     Database db (dataFolder().getChildFile ("library.db"));
-    Settings settings (db);
+    DatabaseSettings settings (db);
     return settings.get (key);
 }
 

@@ -1,3 +1,4 @@
+#include "library/DatabaseSettings.h"
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "Rendering.h"
@@ -118,8 +119,8 @@ TEST_F (EqualiserPageTest, AStoredNameThatIsNoPresetShowsCustomWithNothingSelect
     {
         SCOPED_TRACE (stored);
         player.reset();
-        Settings (*db).set ("eq.preset", stored);
-        Settings (*db).set ("eq.gains", "1.5,0,0,0,0,0,0,0,0,-2");
+        DatabaseSettings (*db).set ("eq.preset", stored);
+        DatabaseSettings (*db).set ("eq.gains", "1.5,0,0,0,0,0,0,0,0,-2");
         start();
         auto page = makePage();
         EXPECT_EQ (page->presetBox().getSelectedId(), 0);
@@ -130,7 +131,7 @@ TEST_F (EqualiserPageTest, AStoredNameThatIsNoPresetShowsCustomWithNothingSelect
 
     // Nothing stored at all is the flat preset.
     player.reset();
-    Settings (*db).remove ("eq.preset");
+    DatabaseSettings (*db).remove ("eq.preset");
     auto page = makePage();
     EXPECT_EQ (page->presetBox().getText(), "Flat");
 }

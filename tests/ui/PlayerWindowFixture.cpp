@@ -1,3 +1,4 @@
+#include "library/DatabaseSettings.h"
 #include "PlayerWindowFixture.h"
 
 #include "support/WavWriter.h"
@@ -19,7 +20,7 @@ void PlayerWindowTest::SetUp()
     music().createDirectory();
     db = std::make_unique<Database> (dataFolder().getChildFile ("library.db"));
     // Analysing the library would only compete with the test.
-    Settings (*db).set ("analysis.background", "0");
+    DatabaseSettings (*db).set ("analysis.background", "0");
 }
 
 void PlayerWindowTest::TearDown()

@@ -2,7 +2,7 @@
 
 #include "ThemedTest.h"
 #include "XWindows.h"
-#include "app/Settings.h"
+#include "core/Settings.h"
 #include "library/Database.h"
 #include "playback/Player.h"
 #include "support/AlsaCapture.h"

@@ -1,6 +1,6 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "support/StandInHttpServer.h"
 #include "ui/SongDetails.h"
 #include "ui/SongInfoPage.h"

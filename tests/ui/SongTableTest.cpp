@@ -442,7 +442,7 @@ TEST_F (SongTableTest, AFileThatIsNotAnImageIsRefusedWithoutTouchingTheSongs)
     const auto notImage = temp.file ("cover.jpg");
     notImage.replaceWithText ("not a picture");
     const auto before = juce::File (player->library().songById (id)->path).loadFileAsString();
-    table->setCoverFromFile ({ id }, notImage);
+    table->songActions().setCoverFromFile ({ id }, notImage);
 
     auto* alert = openAlert();
     ASSERT_NE (alert, nullptr);

@@ -1,7 +1,7 @@
-#include "library/Log.h"
+#include "core/Log.h"
 
-#include "library/LogFile.h"
-#include "library/LogLine.h"
+#include "core/LogFile.h"
+#include "core/LogLine.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "playback/Waveform.h"
+#include "analysis/Waveform.h"
 
+#include "decode/AudioReaderFactory.h"
 #include "library/Database.h"
-#include "library/Statement.h"
+#include "library/WaveformsTable.h"
 #include "metadata/AudioHeaderLimits.h"
-#include "playback/AudioReaderFactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,11 +95,8 @@ Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::F
 
 Waveform loadWaveform (Database& db, juce::int64 songId, juce::int64 fileMtime)
 {
-    Statement query (db, "SELECT peaks FROM waveforms WHERE song_id = ? AND file_mtime = ?");
-    query.bind (1, songId).bind (2, fileMtime);
-    if (! query.step())
-        return {};
-    return Waveform::fromBlob (query.columnBlob (0));
+    const auto stored = WaveformsTable (db).find (songId, fileMtime);
+    return stored ? Waveform::fromBlob (*stored) : Waveform {};
 }
 
 void storeWaveform (Database& db, juce::int64 songId, juce::int64 fileMtime, const Waveform& waveform)
@@ -109,8 +106,6 @@ void storeWaveform (Database& db, juce::int64 songId, juce::int64 fileMtime, con
     if (waveform.peak.size() != (size_t) Waveform::numBins || waveform.rms.size() != (size_t) Waveform::numBins)
         return;
 
-    Statement insert (db, "INSERT OR REPLACE INTO waveforms (song_id, file_mtime, peaks) VALUES (?, ?, ?)");
-    insert.bind (1, songId).bind (2, fileMtime).bind (3, waveform.toBlob());
-    insert.run();
+    WaveformsTable (db).store (songId, fileMtime, waveform.toBlob());
 }
 } // namespace zelvo

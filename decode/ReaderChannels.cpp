@@ -1,4 +1,4 @@
-#include "playback/ReaderChannels.h"
+#include "decode/ReaderChannels.h"
 
 #include <algorithm>
 #include <cstring>

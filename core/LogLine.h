@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/Log.h"
+#include "core/Log.h"
 
 namespace zelvo
 {

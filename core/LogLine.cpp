@@ -1,4 +1,4 @@
-#include "library/LogLine.h"
+#include "core/LogLine.h"
 
 namespace zelvo
 {

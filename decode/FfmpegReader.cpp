@@ -1,7 +1,7 @@
-#include "playback/FfmpegReader.h"
+#include "decode/FfmpegReader.h"
 
+#include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
-#include "playback/ReaderChannels.h"
 
 extern "C"
 {
@@ -35,10 +35,8 @@ juce::int64 unitsToFrames (juce::int64 units, AVRational timeBase, double rate)
 } // namespace
 
 FfmpegReader::FfmpegReader (const juce::File& file)
-    : juce::AudioFormatReader (nullptr, "FFmpeg")
+    : DecodingReader ("FFmpeg")
 {
-    bitsPerSample = 32;
-    usesFloatingPointData = true;
     valid = open (file);
 }
 
@@ -309,26 +307,26 @@ bool FfmpegReader::appendToCache (const AVFrame& decoded)
     return converted >= 0;
 }
 
-bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                juce::int64 startSampleInFile, int numSamples)
+int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
+                                juce::int64 start, int count)
 {
-    const auto end = valid ? lengthInSamples : (juce::int64) 0;
+    const auto end = lengthInSamples;
     const auto channels = (int) numChannels;
     const auto forwardReach = 2 * (juce::int64) sampleRate;
     bool seekedForThisRequest = false;
     int done = 0;
 
-    while (done < numSamples)
+    while (done < count)
     {
-        const auto want = startSampleInFile + done;
+        const auto want = start + done;
         if (want < 0 || want >= end)
             break;
 
         const auto cached = cachedFrames();
         if (want >= cacheStart && want < cacheStart + cached)
         {
-            const auto n = (int) std::min ({ (juce::int64) (numSamples - done), cacheStart + cached - want, end - want });
-            writeInterleavedFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done,
+            const auto n = (int) std::min ({ (juce::int64) (count - done), cacheStart + cached - want, end - want });
+            writeInterleavedFrames (destChannels, numDestChannels, destOffset + done,
                                     cache.data() + (size_t) (want - cacheStart) * (size_t) channels, channels, n);
             done += n;
             continue;
@@ -341,8 +339,8 @@ bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, i
             // are silence; frames after it are reached by decoding forward.
             if (want < cacheStart && ! resync)
             {
-                const auto n = (int) std::min ((juce::int64) (numSamples - done), cacheStart - want);
-                clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, n);
+                const auto n = (int) std::min ((juce::int64) (count - done), cacheStart - want);
+                clearFrames (destChannels, numDestChannels, destOffset + done, n);
                 done += n;
                 continue;
             }
@@ -361,7 +359,6 @@ bool FfmpegReader::readSamples (int* const* destChannels, int numDestChannels, i
             break;
     }
 
-    clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
-    return true;
+    return done;
 }
 } // namespace zelvo

@@ -1,4 +1,4 @@
-#include "library/LogFile.h"
+#include "core/LogFile.h"
 
 #include <cerrno>
 #include <cstring>

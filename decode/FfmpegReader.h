@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "decode/DecodingReader.h"
 
 #include <vector>
 
@@ -21,18 +21,15 @@ namespace zelvo
     reached by decoding forward; anything else seeks, and the first frame
     decoded after a seek (`resync`) fixes where the cache starts. Callers check
     isValid() after construction. */
-class FfmpegReader : public juce::AudioFormatReader
+class FfmpegReader : public DecodingReader
 {
 public:
     explicit FfmpegReader (const juce::File& file);
     ~FfmpegReader() override;
 
-    bool isValid() const noexcept { return valid; }
-
-    /** Always succeeds: what cannot be decoded, and anything past the end, is
-        written as silence. */
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
+protected:
+    int decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
+                      juce::int64 start, int count) override;
 
 private:
     enum class Decoded { frame, end, failed };
@@ -65,7 +62,6 @@ private:
     juce::int64 seekTarget = 0;    // where the last seek aimed, for streams without time stamps
     bool endOfStream = false;
     bool resync = true;
-    bool valid = false;
 
     JUCE_DECLARE_NON_COPYABLE (FfmpegReader)
 };

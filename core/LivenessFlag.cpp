@@ -1,4 +1,4 @@
-#include "online/LivenessFlag.h"
+#include "core/LivenessFlag.h"
 
 namespace zelvo
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "decode/DecodingReader.h"
 
 #include <vector>
 
@@ -14,18 +14,15 @@ namespace zelvo
     by that scan. Valid only for one or two channels, a sample rate that real
     music has (AudioHeaderLimits) and at least one sample; callers check
     isValid() after construction. */
-class Mp3Reader : public juce::AudioFormatReader
+class Mp3Reader : public DecodingReader
 {
 public:
     explicit Mp3Reader (const juce::File& file);
     ~Mp3Reader() override;
 
-    bool isValid() const noexcept { return valid; }
-
-    /** Always succeeds: what cannot be decoded, and anything past the end, is
-        written as silence. */
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
+protected:
+    int decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
+                      juce::int64 start, int count) override;
 
 private:
     static constexpr int framesPerDecode = 4096;
@@ -36,7 +33,6 @@ private:
     mpg123_handle_struct* decoder = nullptr;
     std::vector<float> scratch;
     juce::int64 position = 0; // the frame the decoder stands at; -1 when unknown
-    bool valid = false;
 
     JUCE_DECLARE_NON_COPYABLE (Mp3Reader)
 };

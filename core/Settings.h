@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,10 +9,10 @@
 
 namespace zelvo
 {
-class Database;
+class SettingsStorage;
 
 /** Preferences and saved state: text keys to text values, held in memory and
-    written through to the settings table on every change. Message thread only. */
+    written through to its storage on every change. Message thread only. */
 class Settings
 {
 public:
@@ -23,7 +23,7 @@ public:
         virtual void settingChanged (const juce::String& key) = 0;
     };
 
-    explicit Settings (Database& database);
+    explicit Settings (SettingsStorage& storage);
 
     Settings (const Settings&) = delete;
     Settings& operator= (const Settings&) = delete;
@@ -57,7 +57,7 @@ public:
 private:
     void notify (const juce::String& key);
 
-    Database& db;
+    SettingsStorage& storage;
     std::map<juce::String, juce::String> values;
     std::vector<Listener*> listeners;
     int notifyDepth = 0;

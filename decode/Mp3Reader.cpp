@@ -1,7 +1,7 @@
-#include "playback/Mp3Reader.h"
+#include "decode/Mp3Reader.h"
 
+#include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
-#include "playback/ReaderChannels.h"
 
 #include <mpg123.h>
 
@@ -59,10 +59,8 @@ bool startsLikeAnotherContainer (const juce::File& file)
 } // namespace
 
 Mp3Reader::Mp3Reader (const juce::File& file)
-    : juce::AudioFormatReader (nullptr, "MP3")
+    : DecodingReader ("MP3")
 {
-    bitsPerSample = 32;
-    usesFloatingPointData = true;
     valid = open (file);
 }
 
@@ -136,28 +134,25 @@ bool Mp3Reader::seekTo (juce::int64 frame)
     return true;
 }
 
-bool Mp3Reader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                             juce::int64 startSampleInFile, int numSamples)
+int Mp3Reader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
+                             juce::int64 start, int count)
 {
     int done = 0;
-    const auto available = valid ? juce::jlimit ((juce::int64) 0, (juce::int64) numSamples,
-                                                 lengthInSamples - startSampleInFile)
-                                 : (juce::int64) 0;
 
-    if (available > 0 && (startSampleInFile == position || seekTo (startSampleInFile)))
+    if (start == position || seekTo (start))
     {
         const int channels = (int) numChannels;
         const size_t bytesPerFrame = sizeof (float) * (size_t) channels;
         scratch.resize ((size_t) channels * framesPerDecode);
 
-        while (done < available)
+        while (done < count)
         {
-            const int wanted = (int) std::min<juce::int64> (framesPerDecode, available - done);
+            const int wanted = (int) std::min<juce::int64> (framesPerDecode, count - done);
             size_t bytes = 0;
             const int result = mpg123_read (decoder, scratch.data(), (size_t) wanted * bytesPerFrame, &bytes);
             const int got = (int) (bytes / bytesPerFrame);
 
-            writeInterleavedFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done,
+            writeInterleavedFrames (destChannels, numDestChannels, destOffset + done,
                                     scratch.data(), channels, got);
             done += got;
             position += got;
@@ -173,7 +168,6 @@ bool Mp3Reader::readSamples (int* const* destChannels, int numDestChannels, int 
         }
     }
 
-    clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
-    return true;
+    return done;
 }
 } // namespace zelvo

@@ -1,7 +1,6 @@
-#include "app/Settings.h"
+#include "core/Settings.h"
 
-#include "library/Database.h"
-#include "library/Statement.h"
+#include "core/SettingsStorage.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,11 +9,8 @@
 
 namespace zelvo
 {
-Settings::Settings (Database& database) : db (database)
+Settings::Settings (SettingsStorage& storageToUse) : storage (storageToUse), values (storage.loadAll())
 {
-    Statement rows (db, "SELECT key, value FROM settings");
-    while (rows.step())
-        values[rows.columnText (0)] = rows.columnText (1);
 }
 
 juce::String Settings::get (const juce::String& key, const juce::String& defaultValue) const
@@ -60,9 +56,7 @@ void Settings::set (const juce::String& key, const juce::String& value)
 
     values[key] = value;
 
-    Statement write (db, "INSERT INTO settings (key, value) VALUES (?, ?) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    write.bind (1, key).bind (2, value).run();
+    storage.write (key, value);
 
     notify (key);
 }
@@ -76,8 +70,7 @@ void Settings::remove (const juce::String& key)
 
     values.erase (it);
 
-    Statement erase (db, "DELETE FROM settings WHERE key = ?");
-    erase.bind (1, key).run();
+    storage.erase (key);
 
     notify (key);
 }

@@ -1,10 +1,10 @@
-#include "playback/AudioReaderFactory.h"
+#include "decode/AudioReaderFactory.h"
 
-#include "library/Log.h"
+#include "core/Log.h"
+#include "decode/FfmpegReader.h"
+#include "decode/Mp3Reader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/FlacStreamEnd.h"
-#include "playback/FfmpegReader.h"
-#include "playback/Mp3Reader.h"
 
 #include <algorithm>
 

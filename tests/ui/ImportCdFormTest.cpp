@@ -1,7 +1,9 @@
-#include "ui/ImportCdForm.h"
+#include "core/Settings.h"
+#include "library/DatabaseSettings.h"
 #include "library/Library.h"
-#include "app/Settings.h"
+#include "support/DiscTocs.h"
 #include "support/TempFolder.h"
+#include "ui/ImportCdForm.h"
 #include "ui/ThemedTest.h"
 #include <gtest/gtest.h>
 
@@ -9,16 +11,6 @@ namespace zelvo
 {
 namespace
 {
-DiscToc threeTracks()
-{
-    DiscToc toc;
-    toc.firstTrack = 1;
-    toc.lastTrack = 3;
-    toc.tracks = { { 1, 0, true }, { 2, 15000, true }, { 3, 30000, true } };
-    toc.leadOut = 45000;
-    return toc;
-}
-
 MusicBrainzRelease release (const juce::String& title, bool front)
 {
     MusicBrainzRelease r;
@@ -36,7 +28,7 @@ struct FormFixture : test::ThemedTest
 {
     test::TempFolder folder;
     std::unique_ptr<Library> library;
-    std::unique_ptr<Settings> settings;
+    std::unique_ptr<DatabaseSettings> settings;
     std::unique_ptr<ImportCdPage::Form> form;
     std::vector<std::pair<juce::String, int>> coverRequests;
 
@@ -44,7 +36,7 @@ struct FormFixture : test::ThemedTest
     {
         ThemedTest::SetUp();
         library = std::make_unique<Library> (folder.file ("library.db"));
-        settings = std::make_unique<Settings> (library->database());
+        settings = std::make_unique<DatabaseSettings> (library->database());
         form = std::make_unique<ImportCdPage::Form> (*settings, *library);
         form->setSize (1000, 800);
         form->onFetchCover = [this] (const juce::String& id, int generation) { coverRequests.push_back ({ id, generation }); };
@@ -64,7 +56,7 @@ TEST_F (FormFixture, CdTextFillsNamesAndLeavesTheDiscPerformerOut)
     CdText text;
     text.titles = { { 0, "Album" }, { 1, "One" }, { 2, "Two" } };
     text.performers = { { 0, "Band" }, { 1, "Band" }, { 2, "Band" }, { 3, "Other" } };
-    form->setDisc (threeTracks(), text);
+    form->setDisc (test::threeTrackToc(), text);
     const auto job = form->buildJob();
     EXPECT_EQ (job.album, "Album");
     EXPECT_EQ (job.albumArtist, "Band");
@@ -78,7 +70,7 @@ TEST_F (FormFixture, CdTextFillsNamesAndLeavesTheDiscPerformerOut)
 
 TEST_F (FormFixture, OneReleaseByDiscIdIsChosenAtOnceWithItsCover)
 {
-    form->setDisc (threeTracks(), {});
+    form->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
     form->setLookupResult (result, true);
@@ -103,7 +95,7 @@ TEST_F (FormFixture, OneReleaseByDiscIdIsChosenAtOnceWithItsCover)
 
 TEST_F (FormFixture, EditedNamesAreNotReplacedByALateAnswer)
 {
-    form->setDisc (threeTracks(), {});
+    form->setDisc (test::threeTrackToc(), {});
     form->setNames ("Typed", "Me");
     MusicBrainzResult result;
     result.releases = { release ("First", false), release ("Second", false) };
@@ -120,7 +112,7 @@ TEST_F (FormFixture, EditedNamesAreNotReplacedByALateAnswer)
 
 TEST_F (FormFixture, NoneOfTheseKeepsNamesAndDropsTheFetchedCover)
 {
-    form->setDisc (threeTracks(), {});
+    form->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
     form->setLookupResult (result, true);
@@ -149,7 +141,7 @@ TEST_F (FormFixture, StatusWhenNothingIsFound)
         CdText text;
         if (c.cdText)
             text.titles[0] = "Album";
-        form->setDisc (threeTracks(), text);
+        form->setDisc (test::threeTrackToc(), text);
         MusicBrainzResult result;
         result.reached = c.reached;
         form->setLookupResult (result, true);
@@ -163,7 +155,7 @@ TEST_F (FormFixture, StatusWhenNothingIsFound)
 
 TEST_F (FormFixture, ACoverArrivingAfterTheStartOnlyChangesTheNote)
 {
-    form->setDisc (threeTracks(), {});
+    form->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
     form->setLookupResult (result, true);
@@ -176,7 +168,7 @@ TEST_F (FormFixture, ACoverArrivingAfterTheStartOnlyChangesTheNote)
 
 TEST_F (FormFixture, JobFieldsAreTrimmedAndNumbersChecked)
 {
-    form->setDisc (threeTracks(), {});
+    form->setDisc (test::threeTrackToc(), {});
     form->setNames ("  Album  ", " Artist ");
     const auto job = form->buildJob();
     EXPECT_EQ (job.album, "Album");

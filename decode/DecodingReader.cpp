@@ -1,0 +1,28 @@
+#include "decode/DecodingReader.h"
+
+#include "decode/ReaderChannels.h"
+
+namespace zelvo
+{
+DecodingReader::DecodingReader (const juce::String& formatName)
+    : juce::AudioFormatReader (nullptr, formatName)
+{
+    bitsPerSample = 32;
+    usesFloatingPointData = true;
+}
+
+bool DecodingReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                  juce::int64 startSampleInFile, int numSamples)
+{
+    int done = 0;
+    if (valid && startSampleInFile >= 0 && startSampleInFile < lengthInSamples && numSamples > 0)
+    {
+        const auto inside = (int) std::min ((juce::int64) numSamples, lengthInSamples - startSampleInFile);
+        done = juce::jlimit (0, inside, decodeFrames (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                                      startSampleInFile, inside));
+    }
+
+    clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
+    return true;
+}
+} // namespace zelvo
