@@ -41,6 +41,7 @@ void CoverFinderLink::coverStored (juce::int64 songId)
 {
     player.artworkCache().invalidate (songId);
     player.library().reloadSong (songId);
-    player.sendChangeMessage();
+    if (onCoverStored)
+        onCoverStored (songId);
 }
 } // namespace zelvo

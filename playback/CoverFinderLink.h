@@ -3,6 +3,8 @@
 #include "core/Settings.h"
 #include "playback/Player.h"
 
+#include <functional>
+
 namespace zelvo
 {
 class CoverFinder;
@@ -20,6 +22,10 @@ public:
 
     /** Switches the finder by the setting and starts its thread. */
     void start();
+
+    /** Called once a cover found for the song has reached the artwork cache
+        and the library. */
+    std::function<void (juce::int64 songId)> onCoverStored;
 
 private:
     void libraryScanned (const ScanReport& report) override;

@@ -79,6 +79,7 @@ void CurrentLyrics::answerArrived (Player::SongId id, const Lyrics& found, bool 
 
 void CurrentLyrics::changed()
 {
-    player.sendChangeMessage();
+    if (onChanged)
+        onChanged();
 }
 } // namespace zelvo

@@ -5,6 +5,8 @@
 #include "online/Lyrics.h"
 #include "playback/Player.h"
 
+#include <functional>
+
 namespace zelvo
 {
 class LrcLib;
@@ -12,8 +14,8 @@ class LrcLib;
 /** The lyrics of the player's current song, following it from song to song:
     from the song's own files, else from those found online earlier, else
     looked up at LRCLIB (when the setting allows and the song has an
-    artist), storing what the lookup finds. Tells the player when they
-    change. Message thread only. */
+    artist), storing what the lookup finds. Says when they change through
+    onChanged. Message thread only. */
 class CurrentLyrics : private Player::Listener
 {
 public:
@@ -29,6 +31,9 @@ public:
     /** Looks the current song up online now, whatever is stored and whatever
         the setting says. */
     void searchOnline();
+
+    /** Called when the lyrics or the state of their lookup changed. */
+    std::function<void()> onChanged;
 
 private:
     void songChanged (const Song& song, bool autoplay) override;

@@ -174,7 +174,6 @@ MediaKeys::MediaKeys (Player& p) : player (p), last (std::make_unique<Published>
     Metadata unused;
     *last = Published::of (player, unused);
 
-    player.addChangeListener (this);
     player.addListener (this);
     player.artworkCache().addChangeListener (this);
     Log::info ("media keys", "Published on the session bus as " + juce::String (name));
@@ -190,7 +189,6 @@ MediaKeys::~MediaKeys()
 
     player.artworkCache().removeChangeListener (this);
     player.removeListener (this);
-    player.removeChangeListener (this);
     juce::LinuxEventLoop::unregisterFdCallback (watchedFd);
     object.reset();
     try
@@ -367,10 +365,16 @@ void MediaKeys::openUri (const std::string& uri)
     player.openFiles ({ file.getFullPathName() });
 }
 
-void MediaKeys::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    announceChanges();
-}
+// Each of these may change what is published; announceChanges() tells
+// followers only of what differs from what they were told last.
+void MediaKeys::changeListenerCallback (juce::ChangeBroadcaster*) { announceChanges(); }
+void MediaKeys::songChanged (const Song&, bool) { announceChanges(); }
+void MediaKeys::songCleared() { announceChanges(); }
+void MediaKeys::playStateChanged (bool) { announceChanges(); }
+void MediaKeys::playResumed (const Song&) { announceChanges(); }
+void MediaKeys::queueChanged() { announceChanges(); }
+void MediaKeys::optionsChanged() { announceChanges(); }
+void MediaKeys::libraryChanged() { announceChanges(); }
 
 void MediaKeys::seeked (double seconds)
 {

@@ -66,6 +66,13 @@ private:
     void announceChanges();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void seeked (double seconds) override;
+    void songChanged (const Song& song, bool autoplay) override;
+    void songCleared() override;
+    void playStateChanged (bool playing) override;
+    void playResumed (const Song& song) override;
+    void queueChanged() override;
+    void optionsChanged() override;
+    void libraryChanged() override;
 
     void seekBy (juce::int64 offsetMicroseconds);
     void setPosition (const std::string& track, juce::int64 positionMicroseconds);

@@ -48,6 +48,7 @@ Player::~Player()
     settleSkip();
     saveState();
     playQueue.removeChangeListener (this);
+    songLibrary.removeChangeListener (this);
 
     // Nothing may call back into a player that is being taken apart.
     audioEngine.onFinished = nullptr;
@@ -77,12 +78,15 @@ void Player::wireCallbacks()
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
+    songLibrary.addChangeListener (this);
 }
 
 void Player::attachServices()
 {
     currentLyrics = std::make_unique<CurrentLyrics> (*this, lyricsService);
+    currentLyrics->onChanged = [this] { lyricsChanged(); };
     coverLink = std::make_unique<CoverFinderLink> (*this, coverService);
+    coverLink->onCoverStored = [this] (SongId id) { artworkFound (id); };
     lastFmLink = std::make_unique<LastFmLink> (*this, lastFmService);
 }
 
@@ -156,7 +160,7 @@ void Player::openFiles (const juce::StringArray& paths)
     const auto opened = songsForFiles (songLibrary.database(), paths);
     for (const auto& name : opened.unreadable)
         if (status.set ("Couldn't play " + name))
-            sendChangeMessage();
+            statusChanged();
 
     // A row may also be one the library scanner wrote a moment ago and the
     // library has not taken over yet.
@@ -186,7 +190,7 @@ bool Player::playSong (SongId id, double startSeconds, bool autoplay)
     {
         // The previous song stays loaded, and keeps its own accounting.
         status.showCouldntPlay (file);
-        sendChangeMessage();
+        statusChanged();
         return false;
     }
 
@@ -279,6 +283,37 @@ void Player::resume()
 }
 
 //==============================================================================
+void Player::playNext (const std::vector<SongId>& ids)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playQueue.playNext (ids);
+}
+
+void Player::addToQueue (const std::vector<SongId>& ids)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playQueue.add (ids);
+}
+
+void Player::removeFromQueue (int queueIndex)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playQueue.removeAt (queueIndex);
+}
+
+void Player::moveInQueue (int from, int to)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playQueue.move (from, to);
+}
+
+void Player::clearQueue()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    playQueue.clear();
+}
+
+//==============================================================================
 void Player::setShuffle (bool on)        { JUCE_ASSERT_MESSAGE_THREAD options.setShuffle (on); optionsChanged(); }
 void Player::cycleRepeat()               { JUCE_ASSERT_MESSAGE_THREAD options.cycleRepeat(); optionsChanged(); }
 void Player::setVolume (double volume)   { JUCE_ASSERT_MESSAGE_THREAD options.setVolume (volume); optionsChanged(); }
@@ -335,6 +370,24 @@ void Player::setStatusMessage (const juce::String& text)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     status.set (text);
+    statusChanged();
+}
+
+void Player::statusChanged()
+{
+    listeners.call ([] (Listener& l) { l.statusChanged(); });
+    sendChangeMessage();
+}
+
+void Player::lyricsChanged()
+{
+    listeners.call ([] (Listener& l) { l.lyricsChanged(); });
+    sendChangeMessage();
+}
+
+void Player::artworkFound (SongId songId)
+{
+    listeners.call ([songId] (Listener& l) { l.artworkFound (songId); });
     sendChangeMessage();
 }
 
@@ -423,6 +476,14 @@ void Player::saveState()
 //==============================================================================
 void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source == &songLibrary)
+    {
+        // Views still on the change message hear the library's own, so the
+        // player sends none of its own here.
+        listeners.call ([] (Listener& l) { l.libraryChanged(); });
+        return;
+    }
+
     if (source != &playQueue)
         return;
 
@@ -459,7 +520,7 @@ void Player::libraryProblemFound (const DatabaseProblem& problem)
 {
     status.showLibraryProblem (problem);
     listeners.call ([&] (Listener& l) { l.libraryProblemFound (problem); });
-    sendChangeMessage();
+    statusChanged();
 }
 
 void Player::timerCallback()
@@ -480,7 +541,11 @@ void Player::timerCallback()
 
     if (libraryScanner.isScanning())
     {
+        // Ticks come faster than a large folder's count moves.
+        const auto before = status.text();
         status.showScanProgress (libraryScanner.progress());
+        if (status.text() != before)
+            listeners.call ([] (Listener& l) { l.statusChanged(); });
         sendChangeMessage();
     }
 
@@ -493,6 +558,9 @@ void Player::songFinished()
     const auto following = playQueue.next (true);
     if (! following)
     {
+        // The engine stopped by itself before this call and reports no
+        // change of its play state afterwards.
+        listeners.call ([] (Listener& l) { l.playStateChanged (false); });
         sendChangeMessage();
         return;
     }
@@ -521,7 +589,10 @@ void Player::scanReported (const ScanReport& report)
         status.showScanFinished (songLibrary.allSongs().size(), report.progress);
 
     listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
-    sendChangeMessage();
+    if (report.finished)
+        statusChanged();
+    else
+        sendChangeMessage();
 }
 
 void Player::waveformArrived (SongId id, const Waveform& outline)

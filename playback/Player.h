@@ -39,8 +39,10 @@ class LastFmLink;
     talks to the player and reaches the library, settings and services
     through it; services that follow playback attach as listeners.
 
-    Message thread only. Broadcasts a change after every state change,
-    including every change of its queue. */
+    Message thread only. Listeners hear each kind of change through its own
+    Player::Listener call. The untyped change message still goes out after
+    every state change, including every change of its queue, for views not
+    yet moved to the listener. */
 class Player : public juce::ChangeBroadcaster,
                private juce::ChangeListener,
                private juce::Timer
@@ -73,6 +75,17 @@ public:
         /** The library database turned out to be unusable or damaged; from
             now on nothing is written to it. Heard once. */
         virtual void libraryProblemFound (const DatabaseProblem& problem) { juce::ignoreUnused (problem); }
+        /** The one-line status (statusMessage()) says something else. */
+        virtual void statusChanged() {}
+        /** The current song's lyrics, or the state of their lookup, changed. */
+        virtual void lyricsChanged() {}
+        /** What the library holds changed: songs and their records (tags,
+            favourites, analysis, covers), playlists or music folders. Several
+            changes close together may be heard as one. A play counted is
+            heard as playCounted. */
+        virtual void libraryChanged() {}
+        /** A cover for the song was found online and stored. */
+        virtual void artworkFound (SongId songId) { juce::ignoreUnused (songId); }
     };
 
     /** Where the player keeps its data; the application decides. */
@@ -137,6 +150,18 @@ public:
     /** Pauses and keeps the song loaded where it is. */
     void stop();
     void seek (double seconds);
+
+    //==============================================================================
+    // Changing the queue; what it holds is read through queue()
+    /** Puts the songs right after the current one. */
+    void playNext (const std::vector<SongId>& ids);
+    /** Puts the songs at the end of the queue. */
+    void addToQueue (const std::vector<SongId>& ids);
+    /** Takes the entry at that position out of the queue. */
+    void removeFromQueue (int queueIndex);
+    void moveInQueue (int from, int to);
+    /** Empties the queue; the current song plays on. */
+    void clearQueue();
 
     //==============================================================================
     // Modes and sound; each is saved in the settings
@@ -243,6 +268,10 @@ private:
     void optionsChanged();
     double songDuration (const Song& song) const;
     void libraryProblemFound (const DatabaseProblem& problem);
+    // Each tells the listeners, then sends the change message.
+    void statusChanged();
+    void lyricsChanged();
+    void artworkFound (SongId songId);
     /** The tick runs only while there is something to follow: a song
         playing or a scan running. */
     void keepTicking();

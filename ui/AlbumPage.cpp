@@ -19,14 +19,14 @@ AlbumPage::AlbumPage (Player& p, Navigator& navigator)
     for (juce::Component* c : std::initializer_list<juce::Component*> { &songs, &play, &shuffle, &backButton })
         addAndMakeVisible (c);
 
-    player.library().addChangeListener (this);
+    player.addListener (this);
     player.artworkCache().addChangeListener (this);
 }
 
 AlbumPage::~AlbumPage()
 {
     player.artworkCache().removeChangeListener (this);
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void AlbumPage::show (const Route& route)
@@ -60,11 +60,15 @@ juce::String AlbumPage::facts() const
     return year >= 1 ? joinSubtitle ({ juce::String (year), countAndLength }) : countAndLength;
 }
 
-void AlbumPage::changeListenerCallback (juce::ChangeBroadcaster* source)
+void AlbumPage::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (source == &player.artworkCache())
-        repaint (cover);
-    else if (isShowing())
+    // Covers came in.
+    repaint (cover);
+}
+
+void AlbumPage::libraryChanged()
+{
+    if (isShowing())
         pacer.request();
 }
 

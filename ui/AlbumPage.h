@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -10,7 +11,9 @@
 namespace zelvo
 {
 /** One album: its cover and facts on top, its songs below. */
-class AlbumPage : public Page, private juce::ChangeListener
+class AlbumPage : public Page,
+                  private juce::ChangeListener,
+                  private Player::Listener
 {
 public:
     AlbumPage (Player& player, Navigator& navigator);
@@ -28,6 +31,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
 
     Player& player;
     juce::String album, artist;

@@ -43,8 +43,8 @@ std::vector<CardGrid::Card> AlbumsPage::makeCards()
         card.onMenu = [p, ids, play] (juce::PopupMenu& menu) {
             menu.addItem ("Play", [play] { play (false); });
             menu.addItem ("Shuffle and play", [play] { play (true); });
-            menu.addItem ("Play next", [p, ids] { p->queue().playNext (ids()); });
-            menu.addItem ("Add to queue", [p, ids] { p->queue().add (ids()); });
+            menu.addItem ("Play next", [p, ids] { p->playNext (ids()); });
+            menu.addItem ("Add to queue", [p, ids] { p->addToQueue (ids()); });
         };
         cards.push_back (std::move (card));
     }

@@ -19,12 +19,12 @@ ArtistPage::ArtistPage (Player& p, Navigator& navigator)
     for (juce::Component* c : std::initializer_list<juce::Component*> { &songs, &play, &shuffle, &favourite, &backButton })
         addAndMakeVisible (c);
 
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 ArtistPage::~ArtistPage()
 {
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void ArtistPage::show (const Route& route)
@@ -53,7 +53,7 @@ juce::String ArtistPage::subtitle() const
     return joinSubtitle ({ countText ((int) songs.songs().size(), "song"), Library::formatDuration (total) });
 }
 
-void ArtistPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void ArtistPage::libraryChanged()
 {
     if (isShowing())
         pacer.request();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -10,7 +11,7 @@
 namespace zelvo
 {
 /** The songs of one artist, with play buttons and the artist's favourite mark. */
-class ArtistPage : public Page, private juce::ChangeListener
+class ArtistPage : public Page, private Player::Listener
 {
 public:
     ArtistPage (Player& player, Navigator& navigator);
@@ -27,7 +28,7 @@ public:
     juce::String subtitle() const;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
 
     Player& player;
     juce::String name;

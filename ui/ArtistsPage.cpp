@@ -42,7 +42,7 @@ std::vector<CardGrid::Card> ArtistsPage::makeCards()
         card.onMenu = [p, name, play] (juce::PopupMenu& menu) {
             menu.addItem ("Play", [play] { play (false); });
             menu.addItem ("Shuffle and play", [play] { play (true); });
-            menu.addItem ("Add to queue", [p, name] { p->queue().add (Library::idsOf (p->library().songsByArtist (name))); });
+            menu.addItem ("Add to queue", [p, name] { p->addToQueue (Library::idsOf (p->library().songsByArtist (name))); });
             const bool favourite = p->library().isFavouriteArtist (name);
             menu.addItem (favourite ? "Remove from favourites" : "Add to favourites",
                           [p, name, favourite] { p->library().setFavouriteArtist (name, ! favourite); });

@@ -59,7 +59,7 @@ EqualiserPage::EqualiserPage (Player& p, Navigator& nav)
         sliders[(size_t) band] = std::move (slider);
     }
 
-    player.addChangeListener (this);
+    player.addListener (this);
     Theme::get().changes().addChangeListener (this);
     refresh();
 }
@@ -67,10 +67,16 @@ EqualiserPage::EqualiserPage (Player& p, Navigator& nav)
 EqualiserPage::~EqualiserPage()
 {
     Theme::get().changes().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
+// The theme.
 void EqualiserPage::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+void EqualiserPage::optionsChanged()
 {
     refresh();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/Equaliser.h"
+#include "playback/Player.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
 
@@ -10,13 +11,13 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** Shows and edits the ten-band equaliser through the player: the on/off
     switch, the preset chooser, "Reset", the drawn frequency response and one
     vertical slider per band. What is set is heard at the next audio block. */
 class EqualiserPage : public Page,
-                      private juce::ChangeListener
+                      private juce::ChangeListener,
+                      private Player::Listener
 {
 public:
     EqualiserPage (Player& player, Navigator& navigator);
@@ -47,6 +48,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void optionsChanged() override;
     void bandMoved (int band);
     Equaliser::Gains shownGains() const;
     void paintGraph (juce::Graphics& g);

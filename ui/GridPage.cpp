@@ -7,12 +7,12 @@ namespace zelvo
 GridPage::GridPage (Player& p) : player (p), grid (p)
 {
     addAndMakeVisible (grid);
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 GridPage::~GridPage()
 {
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void GridPage::refresh()
@@ -26,7 +26,7 @@ void GridPage::refresh()
     repaint();
 }
 
-void GridPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void GridPage::libraryChanged()
 {
     dirty = true;
     if (isShowing())

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/Page.h"
 #include "ui/RefreshPacer.h"
 #include "ui/ScrollingCardGrid.h"
 
 namespace zelvo
 {
-class Player;
-
 /** A page of cards under a header, rebuilt only after the library changed:
     at once while the page shows, else when it is shown next. */
-class GridPage : public Page, private juce::ChangeListener
+class GridPage : public Page, private Player::Listener
 {
 public:
     explicit GridPage (Player& player);
@@ -31,7 +30,7 @@ protected:
     Player& player;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
 
     ScrollingCardGrid grid;
     bool dirty = true;

@@ -51,14 +51,12 @@ HomePage::HomePage (Player& p, Navigator& n) : player (p), navigator (n)
     addFolder.onClick = [this] { navigator.navigate (PageId::settings); };
     addChildComponent (addFolder);
 
-    player.library().addChangeListener (this);
-    player.addChangeListener (this);
+    player.addListener (this);
 }
 
 HomePage::~HomePage()
 {
-    player.removeChangeListener (this);
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 CardGrid::Card HomePage::songCard (const std::vector<juce::int64>& sectionIds, int index, const Song& song)
@@ -75,8 +73,8 @@ CardGrid::Card HomePage::songCard (const std::vector<juce::int64>& sectionIds, i
     card.onClick = [p, sectionIds, index] { p->playSongs (sectionIds, index, false); };
     card.onPlay = card.onClick;
     card.onMenu = [p, nav, id] (juce::PopupMenu& menu) {
-        menu.addItem ("Play next", [p, id] { p->queue().playNext ({ id }); });
-        menu.addItem ("Add to queue", [p, id] { p->queue().add ({ id }); });
+        menu.addItem ("Play next", [p, id] { p->playNext ({ id }); });
+        menu.addItem ("Add to queue", [p, id] { p->addToQueue ({ id }); });
         menu.addItem ("Info", nav->canShow (PageId::songInfo), false, [nav, id] { nav->navigate ({ PageId::songInfo, {}, {}, id }); });
     };
     return card;
@@ -108,16 +106,17 @@ void HomePage::refresh()
     repaint();
 }
 
-void HomePage::changeListenerCallback (juce::ChangeBroadcaster* source)
+void HomePage::libraryChanged()
 {
-    if (source == &player.library())
-    {
-        if (isShowing())
-            pacer.request();
-        return;
-    }
+    if (isShowing())
+        pacer.request();
+}
 
-    // The player speaks often; only the empty page's scanning line follows it.
+void HomePage::statusChanged() { followScanning(); }
+void HomePage::libraryScanned (const ScanReport&) { followScanning(); }
+
+void HomePage::followScanning()
+{
     if (libraryEmpty && scanning != player.scanner().isScanning())
     {
         scanning = ! scanning;

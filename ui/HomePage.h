@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/CardGrid.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -15,7 +16,7 @@ struct Song;
 
 /** Three rows of song cards (recently added, recently played, most played),
     or a welcome and the way to a first music folder when the library is empty. */
-class HomePage : public Page, private juce::ChangeListener
+class HomePage : public Page, private Player::Listener
 {
 public:
     static constexpr int sectionCount = 3;
@@ -37,7 +38,11 @@ public:
     juce::Viewport& viewport() noexcept { return view; }
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
+    void statusChanged() override;
+    void libraryScanned (const ScanReport& report) override;
+    /** The empty page's scanning line follows the scanner. */
+    void followScanning();
     void layoutContent();
 
     Player& player;

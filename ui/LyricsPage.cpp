@@ -121,7 +121,7 @@ LyricsPage::LyricsPage (Player& p, Navigator& nav)
     follow.onClick = [this] { tick(); };
     addAndMakeVisible (follow);
 
-    player.addChangeListener (this);
+    player.addListener (this);
     Theme::get().changes().addChangeListener (this);
     refresh();
 }
@@ -130,12 +130,20 @@ LyricsPage::~LyricsPage()
 {
     stopTimer();
     Theme::get().changes().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
-void LyricsPage::changeListenerCallback (juce::ChangeBroadcaster*)
+// The theme; the player's calls below change the song or its lyrics.
+void LyricsPage::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
+void LyricsPage::songChanged (const Song&, bool) { refresh(); }
+void LyricsPage::songCleared() { refresh(); }
+void LyricsPage::lyricsChanged() { refresh(); }
+
+void LyricsPage::libraryChanged()
 {
-    refresh();
+    // Only an edit of the current song's title or artist shows here.
+    if (subtitle() != shownSubtitle)
+        refresh();
 }
 
 void LyricsPage::refresh()
@@ -150,6 +158,7 @@ void LyricsPage::refresh()
     }
     search.setVisible (player.currentSongInfo().has_value() && ! player.isSearchingLyrics());
     view.setVisible (! player.lyrics().isEmpty());
+    shownSubtitle = subtitle();
     resized();
     tick();
     repaint();

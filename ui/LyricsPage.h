@@ -1,12 +1,12 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
 
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** The current song's lyrics as the player holds them: synced lyrics
     highlight the line being sung and, with "Follow" on, keep it in the
@@ -14,6 +14,7 @@ class Player;
     online" asks the lyrics service by hand. */
 class LyricsPage : public Page,
                    private juce::ChangeListener,
+                   private Player::Listener,
                    private juce::Timer
 {
 public:
@@ -72,6 +73,10 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void songChanged (const Song& song, bool autoplay) override;
+    void songCleared() override;
+    void lyricsChanged() override;
+    void libraryChanged() override;
     void timerCallback() override;
     void followPage();
 
@@ -83,6 +88,7 @@ private:
     juce::ToggleButton follow { "Follow" };
     int lastIndex = -2;
     juce::int64 shownSong = 0;
+    juce::String shownSubtitle;
 
     JUCE_DECLARE_NON_COPYABLE (LyricsPage)
 };

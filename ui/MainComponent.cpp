@@ -39,7 +39,7 @@ MainComponent::MainComponent (Player& p)
     }
 
     setWantsKeyboardFocus (true);
-    player.addChangeListener (this);
+    player.addListener (this);
     Theme::get().changes().addChangeListener (this);
 
     navigate (player.library().folders().isEmpty() ? PageId::settings : PageId::home);
@@ -54,7 +54,7 @@ MainComponent::~MainComponent()
         delete coverPickerWindow.getComponent();
     backButton.release();
     Theme::get().changes().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void MainComponent::navigate (const Route& route)
@@ -279,10 +279,16 @@ void MainComponent::parentHierarchyChanged()
         backButton.release();
 }
 
-void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (source == &Theme::get().changes())
-        sendLookAndFeelChange();
+    // The theme changed.
+    sendLookAndFeelChange();
     repaint();
+}
+
+void MainComponent::statusChanged()
+{
+    // The status line is the navigation bar's.
+    bar.repaint();
 }
 } // namespace zelvo

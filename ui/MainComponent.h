@@ -26,7 +26,8 @@ class MainComponent : public juce::Component,
                       public Navigator,
                       public juce::DragAndDropContainer,
                       public juce::FileDragAndDropTarget,
-                      private juce::ChangeListener
+                      private juce::ChangeListener,
+                      private Player::Listener
 {
 public:
     explicit MainComponent (Player& player);
@@ -65,6 +66,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void statusChanged() override;
     void perform (ShortcutAction action);
 
     Player& player;

@@ -6,6 +6,8 @@
 #include "ui/SongCover.h"
 #include "ui/Theme.h"
 
+#include <tuple>
+
 namespace zelvo
 {
 MiniPlayer::Content::Content (Player& p, std::function<void()> onBack)
@@ -36,7 +38,7 @@ MiniPlayer::Content::Content (Player& p, std::function<void()> onBack)
     }
     addAndMakeVisible (seek);
 
-    player.addChangeListener (this);
+    player.addListener (this);
     player.artworkCache().addChangeListener (this);
     Theme::get().changes().addChangeListener (this);
     refresh();
@@ -47,12 +49,29 @@ MiniPlayer::Content::~Content()
     stopTimer();
     Theme::get().changes().removeChangeListener (this);
     player.artworkCache().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
-void MiniPlayer::Content::changeListenerCallback (juce::ChangeBroadcaster*)
+// The cover cache and the theme; the player's calls below change the song,
+// its lines or the play state.
+void MiniPlayer::Content::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
+void MiniPlayer::Content::songChanged (const Song&, bool) { refresh(); }
+void MiniPlayer::Content::songCleared() { refresh(); }
+void MiniPlayer::Content::playStateChanged (bool) { refresh(); }
+void MiniPlayer::Content::playResumed (const Song&) { refresh(); }
+void MiniPlayer::Content::seeked (double) { seek.update(); }
+void MiniPlayer::Content::waveformChanged() { seek.repaint(); }
+
+void MiniPlayer::Content::libraryChanged()
 {
-    refresh();
+    // Most library changes are of other songs.
+    const auto now = player.currentSongInfo();
+    const auto shows = [] (const std::optional<Song>& s) {
+        return s ? std::make_tuple (true, s->title, s->artist, s->hasArtwork)
+                 : std::make_tuple (false, juce::String(), juce::String(), false);
+    };
+    if (shows (now) != shows (song))
+        refresh();
 }
 
 void MiniPlayer::Content::refresh()

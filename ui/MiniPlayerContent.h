@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Song.h"
+#include "playback/Player.h"
 #include "ui/IconButton.h"
 #include "ui/MiniPlayer.h"
 #include "ui/WaveformSeekBar.h"
@@ -14,6 +15,7 @@ namespace zelvo
     the way back to the full window. */
 class MiniPlayer::Content : public juce::Component,
                             private juce::ChangeListener,
+                            private Player::Listener,
                             private juce::Timer
 {
 public:
@@ -42,6 +44,13 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void songChanged (const Song& song, bool autoplay) override;
+    void songCleared() override;
+    void playStateChanged (bool playing) override;
+    void playResumed (const Song& song) override;
+    void libraryChanged() override;
+    void seeked (double seconds) override;
+    void waveformChanged() override;
     void timerCallback() override;
 
     Player& player;

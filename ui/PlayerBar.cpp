@@ -93,9 +93,7 @@ PlayerBar::PlayerBar (Player& p, Navigator& nav)
         child->setMouseClickGrabsKeyboardFocus (false);
     }
 
-    player.addChangeListener (this);
     player.addListener (this);
-    player.library().addChangeListener (this);
     player.artworkCache().addChangeListener (this);
     refresh();
 }
@@ -104,9 +102,7 @@ PlayerBar::~PlayerBar()
 {
     stopTimer();
     player.artworkCache().removeChangeListener (this);
-    player.library().removeChangeListener (this);
     player.removeListener (this);
-    player.removeChangeListener (this);
 }
 
 PlayerBar::Layout PlayerBar::layoutFor (int width, int height)
@@ -182,8 +178,9 @@ void PlayerBar::refresh()
     const auto before = std::make_tuple (titleLine(), artistLine(), cover);
     song = player.currentSongInfo();
     cover = song ? player.artworkCache().get (song->id, song->path, ArtworkCache::Size::small) : juce::Image();
-    // Change messages come for many reasons; the song's part is drawn again
-    // only when it shows something else. The controls repaint themselves.
+    // A library change need not touch the current song; the song's part is
+    // drawn again only when it shows something else. The controls repaint
+    // themselves.
     if (std::make_tuple (titleLine(), artistLine(), cover) != before)
         repaint (areas.cover.getUnion (areas.title).getUnion (areas.artist));
 
@@ -265,10 +262,16 @@ void PlayerBar::waveformChanged()
     seek.repaint();
 }
 
-void PlayerBar::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    refresh();
-}
+// The cover may have arrived; the other calls may change the song's lines
+// (a title edited, a favourite), the transport or the sound controls.
+void PlayerBar::changeListenerCallback (juce::ChangeBroadcaster*) { refresh(); }
+void PlayerBar::songChanged (const Song&, bool) { refresh(); }
+void PlayerBar::songCleared() { refresh(); }
+void PlayerBar::playStateChanged (bool) { refresh(); }
+void PlayerBar::playResumed (const Song&) { refresh(); }
+void PlayerBar::queueChanged() { refresh(); }
+void PlayerBar::optionsChanged() { refresh(); }
+void PlayerBar::libraryChanged() { refresh(); }
 
 void PlayerBar::paint (juce::Graphics& g)
 {

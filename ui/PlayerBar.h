@@ -14,8 +14,9 @@ class Navigator;
 /** The strip along the bottom of the main window: the current song's cover,
     title and artist; the transport; favourite, lyrics, queue, equaliser,
     mini player, speed, mute and volume; and the waveform seek bar with the
-    elapsed and total time. A view of the player: it reads the player on its
-    change messages and acts only through the player's operations. */
+    elapsed and total time. A view of the player: it reads the player when
+    the player says something it shows changed, and acts only through the
+    player's operations. */
 class PlayerBar : public juce::Component,
                   private juce::ChangeListener,
                   private Player::Listener,
@@ -72,6 +73,13 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void songChanged (const Song& song, bool autoplay) override;
+    void songCleared() override;
+    void playStateChanged (bool playing) override;
+    void playResumed (const Song& song) override;
+    void queueChanged() override;
+    void optionsChanged() override;
+    void libraryChanged() override;
     void seeked (double seconds) override;
     void waveformChanged() override;
     void timerCallback() override;

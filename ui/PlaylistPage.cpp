@@ -28,12 +28,12 @@ PlaylistPage::PlaylistPage (Player& p, Navigator& n)
     for (juce::Component* c : { (juce::Component*) &songs, (juce::Component*) &play, (juce::Component*) &shufflePlay,
                                 (juce::Component*) &backButton, (juce::Component*) &more })
         addAndMakeVisible (c);
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 PlaylistPage::~PlaylistPage()
 {
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void PlaylistPage::show (const Route& route)
@@ -164,7 +164,7 @@ void PlaylistPage::resized()
     songs.setBounds (getLocalBounds().withTop (below.getY()).reduced (20, 0));
 }
 
-void PlaylistPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void PlaylistPage::libraryChanged()
 {
     if (isVisible())
         refresh();

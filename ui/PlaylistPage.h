@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/FileChoice.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -10,11 +11,10 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** One playlist, or Favourites or History, in a song table. A real playlist
     reorders by drag and can be renamed, exported to M3U and deleted. */
-class PlaylistPage : public Page, private juce::ChangeListener
+class PlaylistPage : public Page, private Player::Listener
 {
 public:
     PlaylistPage (Player& player, Navigator& navigator);
@@ -44,7 +44,7 @@ public:
     void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
     void playAll (bool shuffled);
 
     Player& player;

@@ -30,12 +30,12 @@ PlaylistsPage::PlaylistsPage (Player& p, Navigator& n)
     addAndMakeVisible (newButton);
     addAndMakeVisible (importButton);
     addAndMakeVisible (grid);
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 PlaylistsPage::~PlaylistsPage()
 {
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void PlaylistsPage::refresh()
@@ -80,7 +80,7 @@ void PlaylistsPage::refresh()
         card.onPlay = playIt;
         card.onMenu = [this, id, name, playIt] (juce::PopupMenu& menu) {
             menu.addItem ("Play", playIt);
-            menu.addItem ("Add to queue", [this, id] { player.queue().add (Library::idsOf (player.library().playlistSongs (id))); });
+            menu.addItem ("Add to queue", [this, id] { player.addToQueue (Library::idsOf (player.library().playlistSongs (id))); });
             menu.addItem ("Rename...", [this, id, name] { PlaylistActions::rename (player.library(), id, name); });
             menu.addItem ("Delete", [this, id, name] { PlaylistActions::confirmDelete (player.library(), id, name, nullptr); });
         };
@@ -142,7 +142,7 @@ void PlaylistsPage::visibilityChanged()
         refresh();
 }
 
-void PlaylistsPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void PlaylistsPage::libraryChanged()
 {
     // Only a page on screen reads the library again; a hidden one waits.
     if (isVisible())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/FileChoice.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -9,11 +10,10 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** The user's playlists as cards, led by Favourites and History; creates
     playlists and imports them from M3U files. */
-class PlaylistsPage : public Page, private juce::ChangeListener
+class PlaylistsPage : public Page, private Player::Listener
 {
 public:
     /** The ids the playlist page takes for the two built-in lists. */
@@ -42,7 +42,7 @@ public:
     void visibilityChanged() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
 
     Player& player;
     Navigator& navigator;

@@ -21,7 +21,7 @@ QueuePage::QueuePage (Player& p, Navigator& nav)
       nowPlaying ("Now playing", Icons::graphicEq)
 {
     clear.setTooltip ("Empty the queue; the current song plays on");
-    clear.onClick = [this] { player.queue().clear(); };
+    clear.onClick = [this] { player.clearQueue(); };
     save.setTooltip ("Keep the queue as a new playlist");
     save.onClick = [this] { saveAsPlaylist(); };
     nowPlaying.setTooltip ("Scroll to the song that is playing");
@@ -31,8 +31,7 @@ QueuePage::QueuePage (Player& p, Navigator& nav)
         addAndMakeVisible (*control);
     addAndMakeVisible (songTable);
 
-    player.addChangeListener (this);
-    player.library().addChangeListener (this);
+    player.addListener (this);
     Theme::get().changes().addChangeListener (this);
     refresh();
 }
@@ -40,16 +39,26 @@ QueuePage::QueuePage (Player& p, Navigator& nav)
 QueuePage::~QueuePage()
 {
     Theme::get().changes().removeChangeListener (this);
-    player.library().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
-void QueuePage::changeListenerCallback (juce::ChangeBroadcaster* source)
+// The theme.
+void QueuePage::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+// Its order, its place and its shuffle (the subtitle's) are the queue's.
+void QueuePage::queueChanged()
+{
+    refresh();
+}
+
+void QueuePage::libraryChanged()
 {
     // An edit in the library (a title, a favourite) changes what the rows
     // show without moving the queue.
-    if (source == &player.library())
-        rebuild();
+    rebuild();
     refresh();
 }
 

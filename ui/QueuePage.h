@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
 #include "ui/SongTable.h"
@@ -9,13 +10,13 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** The play queue in playing order: the current entry marked, reordering by
     drag and drop, Delete to take entries out, a double-click to jump; the
     whole queue can be cleared or kept as a playlist. */
 class QueuePage : public Page,
-                  private juce::ChangeListener
+                  private juce::ChangeListener,
+                  private Player::Listener
 {
 public:
     QueuePage (Player& player, Navigator& navigator);
@@ -48,6 +49,8 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void queueChanged() override;
+    void libraryChanged() override;
     void rebuild();
 
     Player& player;

@@ -30,12 +30,12 @@ SearchPage::SearchPage (Player& p, Navigator& n)
     addAndMakeVisible (searchField);
     addChildComponent (artists);
     addAndMakeVisible (songs);
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 SearchPage::~SearchPage()
 {
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
     searchField.removeListener (this);
 }
 
@@ -152,7 +152,7 @@ void SearchPage::timerCallback()
     refresh();
 }
 
-void SearchPage::changeListenerCallback (juce::ChangeBroadcaster*)
+void SearchPage::libraryChanged()
 {
     artistNamesStale = true;
     if (isVisible())

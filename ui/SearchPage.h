@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Library.h"
+#include "playback/Player.h"
 #include "ui/CardGrid.h"
 #include "ui/Page.h"
 #include "ui/SongTable.h"
@@ -8,14 +9,13 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** Finds songs and artists while the user types: the search runs 180 ms
     after the last key (at once on Return), fills the table with up to 500
     songs and shows up to five matching artists as cards. */
 class SearchPage : public Page,
                    private juce::TextEditor::Listener,
-                   private juce::ChangeListener,
+                   private Player::Listener,
                    private juce::Timer
 {
 public:
@@ -53,7 +53,7 @@ private:
 
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
     void timerCallback() override;
     std::vector<CardGrid::Card> matchingArtists (const juce::String& query);
 

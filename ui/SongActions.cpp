@@ -10,9 +10,9 @@ namespace zelvo
 {
 SongActions::SongActions (Player& p) : player (p) {}
 
-void SongActions::playNext (const std::vector<juce::int64>& ids) { player.queue().playNext (ids); }
+void SongActions::playNext (const std::vector<juce::int64>& ids) { player.playNext (ids); }
 
-void SongActions::addToQueue (const std::vector<juce::int64>& ids) { player.queue().add (ids); }
+void SongActions::addToQueue (const std::vector<juce::int64>& ids) { player.addToQueue (ids); }
 
 void SongActions::setFavourite (juce::int64 id, bool on) { player.library().setFavourite (id, on); }
 
@@ -45,7 +45,7 @@ void SongActions::removeRows (juce::int64 playlistId, std::vector<int> positions
         if (playlistId > 0)
             player.library().removeFromPlaylist (playlistId, position);
         else
-            player.queue().removeAt (position);
+            player.removeFromQueue (position);
     }
     changed();
 }
@@ -55,7 +55,7 @@ void SongActions::moveRow (juce::int64 playlistId, int from, int to)
     if (playlistId > 0)
         player.library().movePlaylistEntry (playlistId, from, to);
     else
-        player.queue().move (from, to);
+        player.moveInQueue (from, to);
     changed();
 }
 

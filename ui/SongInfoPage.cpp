@@ -39,14 +39,14 @@ SongInfoPage::SongInfoPage (Player& p, Navigator& n) : player (p), navigator (n)
                                 (juce::Component*) &backButton })
         addAndMakeVisible (c);
 
-    player.library().addChangeListener (this);
+    player.addListener (this);
     player.artworkCache().addChangeListener (this);
 }
 
 SongInfoPage::~SongInfoPage()
 {
     player.artworkCache().removeChangeListener (this);
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void SongInfoPage::show (const Route& route)
@@ -258,13 +258,16 @@ void SongInfoPage::paintDetails (juce::Graphics& g, const Song& shown)
     }
 }
 
-void SongInfoPage::changeListenerCallback (juce::ChangeBroadcaster* source)
+void SongInfoPage::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (! isVisible())
-        return;
-    if (source == &player.artworkCache())
+    // Covers came in.
+    if (isVisible())
         repaint (coverArea);
-    else
+}
+
+void SongInfoPage::libraryChanged()
+{
+    if (isVisible())
         refresh();
 }
 } // namespace zelvo

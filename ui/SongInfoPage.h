@@ -2,6 +2,7 @@
 
 #include "library/Song.h"
 #include "online/LastFm.h"
+#include "playback/Player.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Page.h"
@@ -12,13 +13,14 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** Everything the library knows about one song: cover, titles, analysis,
     format, play statistics and location, with play, tag editing and showing
     the file in the file manager; and the tracks Last.fm finds similar, those
     in the library leading to their own page. */
-class SongInfoPage : public Page, private juce::ChangeListener
+class SongInfoPage : public Page,
+                     private juce::ChangeListener,
+                     private Player::Listener
 {
 public:
     SongInfoPage (Player& player, Navigator& navigator);
@@ -57,6 +59,7 @@ private:
     void similarArrived (const std::vector<LastFm::SimilarTrack>& tracks);
     void paintSimilar (juce::Graphics& g);
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
     void showInFileManager();
     void paintDetails (juce::Graphics& g, const Song& shown);
 

@@ -27,12 +27,12 @@ SongTable::SongTable (Player& p, Navigator& n, Mode m)
     addAndMakeVisible (list);
 
     player.artworkCache().addChangeListener (this);
-    player.addChangeListener (this);
+    player.addListener (this);
 }
 
 SongTable::~SongTable()
 {
-    player.removeChangeListener (this);
+    player.removeListener (this);
     player.artworkCache().removeChangeListener (this);
     list.removeMouseListener (this);
     list.setModel (nullptr);
@@ -623,14 +623,19 @@ void SongTable::changed()
         onChange();
 }
 
-void SongTable::changeListenerCallback (juce::ChangeBroadcaster* source)
+void SongTable::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (source == &player.artworkCache())
-    {
-        list.repaint();
-        return;
-    }
+    // Covers came in.
+    list.repaint();
+}
 
+void SongTable::songChanged (const Song&, bool) { followPlayer(); }
+void SongTable::songCleared() { followPlayer(); }
+void SongTable::playStateChanged (bool) { followPlayer(); }
+void SongTable::queueChanged() { followPlayer(); }
+
+void SongTable::followPlayer()
+{
     const auto current = player.currentSongId();
     const auto index = player.queue().currentIndex();
     const auto playing = player.isPlaying();

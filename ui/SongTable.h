@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/Song.h"
+#include "playback/Player.h"
 #include "ui/SongActions.h"
 #include "ui/SongTableLayout.h"
 
@@ -13,7 +14,6 @@
 namespace zelvo
 {
 class Navigator;
-class Player;
 
 /** The one list of songs every page uses: 52 px rows with cover, title,
     artist, album, BPM, key, year, bitrate, favourite and length; an optional
@@ -23,7 +23,8 @@ class Player;
 class SongTable : public juce::Component,
                   public juce::ListBoxModel,
                   public juce::DragAndDropTarget,
-                  private juce::ChangeListener
+                  private juce::ChangeListener,
+                  private Player::Listener
 {
 public:
     enum class Mode
@@ -109,6 +110,13 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void songChanged (const Song& song, bool autoplay) override;
+    void songCleared() override;
+    void playStateChanged (bool playing) override;
+    void queueChanged() override;
+    /** Repaints the rows when the playing song, its place in the queue or
+        the play state is not what they show. */
+    void followPlayer();
     bool reorderable() const;
     int rowWidth() const;
     int headerEntryAt (juce::Point<int> position) const;

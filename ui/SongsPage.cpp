@@ -25,14 +25,12 @@ SongsPage::SongsPage (Player& p, Navigator& navigator)
     addAndMakeVisible (play);
     addAndMakeVisible (shuffle);
 
-    player.library().addChangeListener (this);
-    player.addChangeListener (this);
+    player.addListener (this);
 }
 
 SongsPage::~SongsPage()
 {
-    player.removeChangeListener (this);
-    player.library().removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void SongsPage::sortChanged (SongSort newSort)
@@ -54,12 +52,11 @@ void SongsPage::refresh()
     repaint();
 }
 
-void SongsPage::changeListenerCallback (juce::ChangeBroadcaster* source)
+void SongsPage::libraryChanged()
 {
-    if (source == &player.library())
-        dirty = true;
     // The table marks the playing song itself; only new rows need the page.
-    if (dirty && isShowing())
+    dirty = true;
+    if (isShowing())
         pacer.request();
 }
 

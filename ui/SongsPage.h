@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ui/Page.h"
+#include "playback/Player.h"
 #include "ui/Icons.h"
+#include "ui/Page.h"
 #include "ui/PillButton.h"
 #include "ui/RefreshPacer.h"
 #include "ui/SongTable.h"
@@ -10,7 +11,7 @@ namespace zelvo
 {
 /** The whole library in one sortable table. The order is kept in the
     settings; the rows are rebuilt only after the library or the order changed. */
-class SongsPage : public Page, private juce::ChangeListener
+class SongsPage : public Page, private Player::Listener
 {
 public:
     SongsPage (Player& player, Navigator& navigator);
@@ -25,7 +26,7 @@ public:
     PillButton& shuffleButton() noexcept { return shuffle; }
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void libraryChanged() override;
     void sortChanged (SongSort sort);
 
     Player& player;

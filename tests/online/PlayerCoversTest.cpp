@@ -7,6 +7,23 @@ namespace zelvo
 {
 using PlayerCoversTest = test::OnlinePlayerFixture;
 
+/** The songs the player says a cover was found for. */
+struct FoundCovers : Player::Listener
+{
+    explicit FoundCovers (Player& p) : player (p) { player.addListener (this); }
+    ~FoundCovers() override { player.removeListener (this); }
+    void artworkFound (Player::SongId id) override
+    {
+        // Told once the cover can be read, not before.
+        readyWhenTold = player.library().songById (id)->hasOnlineCover;
+        ids.push_back (id);
+    }
+
+    Player& player;
+    std::vector<Player::SongId> ids;
+    bool readyWhenTold = false;
+};
+
 TEST_F (PlayerCoversTest, ACoverFoundInTheBackgroundReachesTheArtworkCacheAndTheLibrary)
 {
     covers.serveImage ("/cover.jpg", test::pngBytes (32, 32));
@@ -14,10 +31,14 @@ TEST_F (PlayerCoversTest, ACoverFoundInTheBackgroundReachesTheArtworkCacheAndThe
     const auto id = addSong ("song", "Artist", "Song");
     setSetting ("covers.online", "1");
     auto& p = start();
+    FoundCovers told (p);
 
     const auto path = p.library().songById (id)->path;
     EXPECT_FALSE (p.library().songById (id)->hasArtwork);
     ASSERT_TRUE (test::waitUntil ([&] { return p.library().songById (id)->hasOnlineCover; }, 30000));
+    ASSERT_TRUE (test::waitUntil ([&] { return ! told.ids.empty(); }));
+    EXPECT_EQ (told.ids, std::vector<Player::SongId> { id });
+    EXPECT_TRUE (told.readyWhenTold);
     EXPECT_TRUE (ArtworkFiles::foundOnline (artworkFolder(), id).existsAsFile());
     EXPECT_EQ (queryText ("SELECT status FROM online_covers WHERE song_id = " + juce::String (id)), "found");
 

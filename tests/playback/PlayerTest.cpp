@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace zelvo
 {
@@ -525,12 +526,12 @@ TEST_F (PlayerTest, SongsThatCannotPlayAreReported)
 }
 
 /** Every status line the player shows while it lives. */
-struct StatusRecorder : juce::ChangeListener
+struct StatusRecorder : Player::Listener
 {
-    explicit StatusRecorder (Player& p) : player (p) { player.addChangeListener (this); }
-    ~StatusRecorder() override { player.removeChangeListener (this); }
+    explicit StatusRecorder (Player& p) : player (p) { player.addListener (this); }
+    ~StatusRecorder() override { player.removeListener (this); }
 
-    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    void statusChanged() override
     {
         if (seen.isEmpty() || seen[seen.size() - 1] != player.statusMessage())
             seen.add (player.statusMessage());
@@ -677,6 +678,128 @@ TEST_F (PlayerTest, AttachedServicesHearWhatPlaybackDoes)
     p.removeListener (&log);
     p.playSongs ({ first }, 0, false);
     EXPECT_TRUE (log.take (true).isEmpty());
+}
+
+TEST_F (PlayerTest, TheEndOfTheQueueIsHeardAsAPause)
+{
+    const auto only = addSong ("only", 0.6);
+    auto& p = start();
+    EventLog log;
+    p.addListener (&log);
+
+    p.playSongs ({ only }, 0, false);
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("playing"); }, 2000));
+    // The engine stops by itself there; a view showing "Pause" must hear it.
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 5000)) << log.take (true).joinIntoString (", ");
+    EXPECT_FALSE (p.isPlaying());
+    p.removeListener (&log);
+}
+
+/** Writes down which of the views' events the player sends. */
+class ViewLog : public Player::Listener
+{
+public:
+    void statusChanged() override { events.add ("status"); }
+    void lyricsChanged() override { events.add ("lyrics"); }
+    void libraryChanged() override { events.add ("library"); }
+    void queueChanged() override { events.add ("queue"); }
+
+    bool has (const juce::String& event) const { return events.contains (event); }
+    juce::StringArray events;
+};
+
+TEST_F (PlayerTest, ViewsHearWhatChangedAndNothingWhileASongPlays)
+{
+    const auto first = addSong ("first", 8.0);
+    const auto second = addSong ("second", 8.0);
+    const auto gone = test::insertSong (*db, test::SongRow (music().getChildFile ("gone.wav").getFullPathName()));
+    auto& p = start();
+    ASSERT_TRUE (test::waitUntil ([&] { return ! p.scanner().isBusy(); }));
+    ViewLog log;
+    p.addListener (&log);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* event;
+        bool atOnce; // else it comes through the message loop
+    };
+    const Case cases[] {
+        { "a status line set by other work", [&] { p.setStatusMessage ("Reading the disc"); }, "status", true },
+        { "a song that cannot play", [&] { p.playSong (gone, 0.0, true); }, "status", true },
+        { "another song", [&] { p.playSong (first, 0.0, true); }, "lyrics", true },
+        { "a favourite", [&] { p.library().setFavourite (second, true); }, "library", false },
+        { "a playlist", [&] { p.library().createPlaylist ("Mine"); }, "library", false },
+        { "a song removed", [&] { p.removeSongs ({ second }); }, "library", false },
+        { "a song put in the queue", [&] { p.addToQueue ({ first }); }, "queue", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        log.events.clear();
+        c.act();
+        if (c.atOnce)
+            EXPECT_TRUE (log.has (c.event)) << log.events.joinIntoString (", ");
+        else
+            EXPECT_TRUE (test::waitUntil ([&] { return log.has (c.event); }, 2000)) << log.events.joinIntoString (", ");
+    }
+
+    // The player's own tick while a song plays is no news for the status
+    // line, the lyrics or the queue. (The library may hear of the song's
+    // analysis meanwhile.)
+    ASSERT_TRUE (p.isPlaying());
+    test::runMessageLoopFor (300);
+    log.events.clear();
+    test::runMessageLoopFor (1000);
+    log.events.removeString ("library");
+    EXPECT_TRUE (log.events.isEmpty()) << log.events.joinIntoString (", ");
+    EXPECT_TRUE (p.isPlaying());
+    p.removeListener (&log);
+}
+
+TEST_F (PlayerTest, TheQueueChangesThroughThePlayer)
+{
+    const auto ids = addSongs (4, 8.0);
+    const auto a = ids[0], b = ids[1], c = ids[2], d = ids[3];
+    auto& p = start();
+    p.playSongs ({ a, b }, 0, false);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.isPlaying(); }));
+    ViewLog log;
+    p.addListener (&log);
+
+    // One after the other, each from where the one before left the queue.
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        Ids order;
+        int currentIndex;
+        bool heard = true;
+    };
+    const Step steps[] {
+        { "add to the end", [&] { p.addToQueue ({ c }); }, { a, b, c }, 0 },
+        { "play next", [&] { p.playNext ({ d }); }, { a, d, b, c }, 0 },
+        { "move down", [&] { p.moveInQueue (3, 1); }, { a, c, d, b }, 0 },
+        { "move the current one", [&] { p.moveInQueue (0, 2); }, { c, d, a, b }, 2 },
+        { "remove before the current one", [&] { p.removeFromQueue (0); }, { d, a, b }, 1 },
+        { "remove out of range", [&] { p.removeFromQueue (7); }, { d, a, b }, 1, false },
+        { "clear", [&] { p.clearQueue(); }, {}, -1 },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        log.events.clear();
+        step.act();
+        EXPECT_EQ (p.queue().items(), step.order);
+        EXPECT_EQ (p.queue().currentIndex(), step.currentIndex);
+        if (step.heard)
+            EXPECT_TRUE (test::waitUntil ([&] { return log.has ("queue"); }, 2000));
+        // The song being played is not the queue's to stop.
+        EXPECT_EQ (p.currentSongId(), a);
+        EXPECT_TRUE (p.isPlaying());
+    }
+    p.removeListener (&log);
 }
 
 } // namespace
