@@ -101,7 +101,11 @@ void CoverPicker::open (Player& player, juce::int64 songId, juce::Component& own
     options.useBottomRightCornerResizer = false;
     if (auto* window = options.launchAsync())
     {
+        // The window took its size before it took the system's title bar;
+        // the picker keeps the size it asked for.
+        window->setContentComponentSize (dialogWidth, dialogHeight);
         window->setResizeLimits (400, 420, 1400, 1200);
+        window->centreWithSize (window->getWidth(), window->getHeight());
         applyWindowTheme (*window);
     }
 }
