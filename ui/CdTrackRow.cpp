@@ -24,7 +24,12 @@ TrackRow::TrackRow (int index, int trackNumber, double length)
 {
     tick.setToggleState (true, juce::dontSendNotification);
     tick.setTooltip ("Import this track");
-    tick.onClick = [this] { updateAlpha(); };
+    tick.onClick = [this]
+    {
+        updateAlpha();
+        if (onTick)
+            onTick();
+    };
     addAndMakeVisible (tick);
 
     for (auto* field : { &title, &artist })

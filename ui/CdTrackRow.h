@@ -24,6 +24,8 @@ public:
 
     /** Called when the user edits either field. */
     std::function<void()> onEdit;
+    /** Called when the tick changes. */
+    std::function<void()> onTick;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -1,10 +1,5 @@
 #include "ui/CoverPicker.h"
 
-#include "core/BackgroundJob.h"
-#include "metadata/ArtworkLoading.h"
-#include "metadata/CoverImageFile.h"
-#include "metadata/Tags.h"
-#include "online/CoverFinder.h"
 #include "playback/Player.h"
 #include "ui/Icons.h"
 #include "ui/Theme.h"
@@ -22,36 +17,28 @@ constexpr int tileHeight = 196;
 constexpr int columnStep = 166;
 constexpr int rowStep = 212;
 constexpr int margin = 24;
-/** The dialog window; closing it (its button or Escape) ends it. */
-class PickerWindow : public juce::DialogWindow
-{
-public:
-    explicit PickerWindow (CoverPicker* picker)
-        : juce::DialogWindow ("Find a cover", Theme::get().palette().background, true, true)
-    {
-        setUsingNativeTitleBar (true);
-        setContentOwned (picker, true);
-        setResizable (true, false);
-        setResizeLimits (400, 420, 1400, 1200);
-        centreWithSize (getWidth(), getHeight());
-    }
 
-    void closeButtonPressed() override { exitModalState (0); }
-};
+/** Every picker's window on the screen: one picker at a time. */
+void closeOpenPickers()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::Array<juce::Component::SafePointer<juce::Component>> open;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+            if (dynamic_cast<CoverPicker*> (window->getContentComponent()) != nullptr)
+                open.add (window);
+    for (auto& window : open)
+        delete window.getComponent();
+}
 } // namespace
 
-CoverPicker::CoverPicker (Player& p, juce::int64 id)
-    : player (p),
-      songId (id),
+CoverPicker::CoverPicker (Player& player, juce::int64 songId)
+    : search (player, songId),
       use ("Use this cover", Icons::check),
       imageFile ("Choose an image file...", Icons::image),
       cancel ("Cancel"),
       remove ("Remove online cover", Icons::deleteBin)
 {
-    const auto song = player.library().songById (songId);
-    if (song)
-        subtitleText = song->title + separator + (song->artist.isNotEmpty() ? song->artist : juce::String ("Unknown artist"));
-
     use.setPrimary (true);
     use.setTooltip ("Keep the selected cover for this song");
     use.onClick = [this] { useSelected(); };
@@ -65,33 +52,72 @@ CoverPicker::CoverPicker (Player& p, juce::int64 id)
     for (auto* control : std::initializer_list<juce::Component*> { &use, &imageFile, &cancel, &remove, &saveIntoFile })
         addAndMakeVisible (control);
 
+    search.onCandidatesChanged = [this]
+    {
+        updateControls();
+        resized();
+        repaint();
+    };
+    search.onThumbnailArrived = [this] (int index) { repaint (tileBounds (index)); };
+    search.onStateChanged = [this]
+    {
+        updateControls();
+        resized();
+        repaint();
+    };
+    search.onDone = [this] { close(); };
+
     setWantsKeyboardFocus (true);
     setSize (dialogWidth, dialogHeight);
     Theme::get().changes().addChangeListener (this);
     updateControls();
-
-    if (song)
-        player.coverFinder().searchFor (song->artist, song->title, song->duration,
-                                        [this, flag = alive.share()] (const CoverSearchResult& result) {
-                                            if (flag->load())
-                                                searchAnswered (result);
-                                        });
-    else
-        searchAnswered ({ {}, true });
+    search.search();
 }
 
 CoverPicker::~CoverPicker()
 {
-    alive.clear();
+    if (owner != nullptr)
+        owner->removeComponentListener (this);
     Theme::get().changes().removeChangeListener (this);
 }
 
-juce::Component* CoverPicker::show (Player& player, juce::int64 songId)
+void CoverPicker::open (Player& player, juce::int64 songId, juce::Component& owner)
 {
-    auto* window = new PickerWindow (new CoverPicker (player, songId));
-    window->enterModalState (true, nullptr, true);
-    applyWindowTheme (*window);
-    return window;
+    closeOpenPickers();
+    if (! player.library().songById (songId))
+        return;
+
+    auto* picker = new CoverPicker (player, songId);
+    picker->owner = &owner;
+    owner.addComponentListener (picker);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (picker);
+    options.dialogTitle = "Find a cover";
+    options.dialogBackgroundColour = Theme::get().palette().background;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    if (auto* window = options.launchAsync())
+    {
+        // The window took its size before it took the system's title bar;
+        // the picker keeps the size it asked for.
+        window->setContentComponentSize (dialogWidth, dialogHeight);
+        window->setResizeLimits (400, 420, 1400, 1200);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+        applyWindowTheme (*window);
+    }
+}
+
+void CoverPicker::componentBeingDeleted (juce::Component& component)
+{
+    // The owner goes before the player does: the picker, which works for the
+    // player, goes with it and at once.
+    component.removeComponentListener (this);
+    owner = nullptr;
+    if (auto* window = findParentComponentOfClass<juce::DialogWindow>())
+        delete window;
 }
 
 void CoverPicker::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -105,118 +131,15 @@ void CoverPicker::changeListenerCallback (juce::ChangeBroadcaster*)
     repaint();
 }
 
-void CoverPicker::searchAnswered (const CoverSearchResult& result)
-{
-    searching = false;
-    tileList.clear();
-    for (const auto& candidate : result.candidates)
-    {
-        if ((int) tileList.size() == maxTiles)
-            break;
-        tileList.push_back ({ candidate, {}, {} });
-    }
-
-    selected = ! tileList.empty() && tileList.front().candidate.exact ? 0 : -1;
-    if (tileList.empty())
-        statusText = result.complete ? "Nothing found online. If it's one of your own tracks, choose an image file instead."
-                                     : "Couldn't reach Deezer or iTunes. Check your connection and try again.";
-    else
-        statusText = {};
-
-    fetchThumbnails();
-    updateControls();
-    resized();
-    repaint();
-}
-
-void CoverPicker::fetchThumbnails()
-{
-    for (size_t i = 0; i < tileList.size(); ++i)
-    {
-        const auto address = tileList[i].candidate.thumbnailUrl;
-        if (address.isEmpty())
-            continue;
-
-        BackgroundJob::start<juce::Image> (
-            player.networkPool(), "Cover thumbnail", alive.share(),
-            [address] (const BackgroundJob::ShouldStop& shouldStop) {
-                const auto bytes = CoverFinder::downloadThumbnail (address, shouldStop);
-                return bytes.isEmpty() || shouldStop() ? juce::Image() : decodeImage (bytes);
-            },
-            [this, i] (juce::Image image) {
-                if (image.isValid() && i < tileList.size())
-                {
-                    tileList[i].thumbnail = image;
-                    repaint (tileList[i].bounds);
-                }
-            });
-    }
-}
-
-void CoverPicker::selectTile (int index)
-{
-    selected = index >= 0 && index < (int) tileList.size() ? index : -1;
-    updateControls();
-    repaint();
-}
-
 void CoverPicker::updateControls()
 {
-    use.setEnabled (selected >= 0 && ! busy);
-    const auto song = player.library().songById (songId);
-    remove.setVisible (song && song->hasOnlineCover);
-}
-
-void CoverPicker::setStatus (const juce::String& text)
-{
-    statusText = text;
-    repaint();
-}
-
-juce::String CoverPicker::statusLine() const
-{
-    if (searching)
-        return "Searching Deezer and iTunes...";
-    if (statusText.isNotEmpty())
-        return statusText;
-    return "Pick a cover. The first one is the best match; double-click to use it straight away.";
+    use.setEnabled (search.canUseSelected());
+    remove.setVisible (search.hasOnlineCover());
 }
 
 void CoverPicker::useSelected()
 {
-    if (selected < 0 || selected >= (int) tileList.size() || busy)
-        return;
-
-    busy = true;
-    setStatus ("Downloading...");
-    updateControls();
-
-    const bool writeIntoFile = saveIntoFile.getToggleState();
-    player.coverFinder().useCandidate (songId, tileList[(size_t) selected].candidate, alive.share(),
-                                       [this, flag = alive.share(), writeIntoFile] (const juce::MemoryBlock& bytes) {
-                                           if (flag->load())
-                                               candidateStored (bytes, writeIntoFile);
-                                       });
-}
-
-void CoverPicker::candidateStored (const juce::MemoryBlock& bytes, bool writeIntoFile)
-{
-    busy = false;
-    if (bytes.isEmpty())
-    {
-        setStatus ("That cover couldn't be downloaded. Try another one.");
-        updateControls();
-        return;
-    }
-
-    if (writeIntoFile && player.setArtworkForSongs ({ songId }, { bytes, CoverImageFile::mimeTypeOf (bytes) }) == 0)
-    {
-        setStatus ("The cover is set in ZELVO, but couldn't be written into the file. It may be read-only or open in another program.");
-        updateControls();
-        return;
-    }
-
-    close();
+    search.useSelected (saveIntoFile.getToggleState());
 }
 
 void CoverPicker::chooseImageFile()
@@ -238,28 +161,12 @@ void CoverPicker::chooseImageFile()
 
 void CoverPicker::useImageFile (const juce::File& file)
 {
-    const auto cover = CoverImageFile::read (file);
-    if (! cover)
-    {
-        setStatus ("That file isn't an image ZELVO can read.");
-        return;
-    }
-
-    if (player.setArtworkForSongs ({ songId }, cover->picture) == 0)
-    {
-        setStatus ("Couldn't write to the file. It may be read-only or open in another program.");
-        return;
-    }
-
-    close();
+    search.useImageFile (file);
 }
 
 void CoverPicker::removeOnlineCover()
 {
-    player.removeArtwork (songId);
-    setStatus ("The cover found online is removed; ZELVO won't look this song up again.");
-    updateControls();
-    resized();
+    search.removeOnlineCover();
 }
 
 void CoverPicker::close()
@@ -280,6 +187,7 @@ bool CoverPicker::keyPressed (const juce::KeyPress& key)
         close();
         return true;
     }
+    const int selected = search.selected();
     if (key == juce::KeyPress::returnKey && selected >= 0)
     {
         useSelected();
@@ -287,7 +195,7 @@ bool CoverPicker::keyPressed (const juce::KeyPress& key)
     }
 
     const int columns = 4;
-    const int count = (int) tileList.size();
+    const int count = (int) search.candidates().size();
     int step = 0;
     if (key == juce::KeyPress::leftKey) step = -1;
     else if (key == juce::KeyPress::rightKey) step = 1;
@@ -302,10 +210,15 @@ bool CoverPicker::keyPressed (const juce::KeyPress& key)
 
 int CoverPicker::tileAt (juce::Point<int> position) const
 {
-    for (size_t i = 0; i < tileList.size(); ++i)
-        if (tileList[i].bounds.contains (position))
+    for (size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i].contains (position))
             return (int) i;
     return -1;
+}
+
+juce::Rectangle<int> CoverPicker::tileBounds (int index) const
+{
+    return index >= 0 && index < (int) tiles.size() ? tiles[(size_t) index] : juce::Rectangle<int>();
 }
 
 void CoverPicker::mouseMove (const juce::MouseEvent& e)
@@ -348,10 +261,11 @@ void CoverPicker::resized()
 {
     // Four columns while they fit; a narrower dialog wraps the tiles.
     const int columns = juce::jlimit (1, 4, (getWidth() - 2 * margin + (columnStep - tileWidth)) / columnStep);
-    for (size_t i = 0; i < tileList.size(); ++i)
+    tiles.clear();
+    for (size_t i = 0; i < search.candidates().size(); ++i)
     {
         const int column = (int) i % columns, row = (int) i / columns;
-        tileList[i].bounds = { margin + column * columnStep, 96 + row * rowStep, tileWidth, tileHeight };
+        tiles.push_back ({ margin + column * columnStep, 96 + row * rowStep, tileWidth, tileHeight });
     }
 
     auto bottom = getLocalBounds().reduced (margin).removeFromBottom (36);
@@ -375,21 +289,23 @@ void CoverPicker::paint (juce::Graphics& g)
     const juce::Rectangle<int> lines (margin, margin, juce::jmax (0, textRight - margin), 48);
     g.setColour (palette.text);
     g.setFont (theme.font (17.0f, FontWeight::Medium));
-    g.drawText (subtitleText, lines.withHeight (24), juce::Justification::centredLeft, true);
+    g.drawText (search.subtitle(), lines.withHeight (24), juce::Justification::centredLeft, true);
     g.setColour (palette.textDim);
     g.setFont (theme.font (13.0f, FontWeight::Regular));
     g.drawFittedText (statusLine(), lines.withTrimmedTop (26), juce::Justification::topLeft, 2, 1.0f);
 
-    for (int i = 0; i < (int) tileList.size(); ++i)
-        paintTile (g, i);
+    const auto shown = juce::jmin (tiles.size(), search.candidates().size());
+    for (size_t i = 0; i < shown; ++i)
+        paintTile (g, (int) i);
 }
 
 void CoverPicker::paintTile (juce::Graphics& g, int index)
 {
     const auto& theme = Theme::get();
     const auto& palette = theme.palette();
-    const auto& tile = tileList[(size_t) index];
-    const auto image = tile.bounds.withHeight (tileWidth).toFloat();
+    const auto& tile = search.candidates()[(size_t) index];
+    const auto bounds = tiles[(size_t) index];
+    const auto image = bounds.withHeight (tileWidth).toFloat();
 
     if (tile.thumbnail.isValid())
     {
@@ -406,7 +322,7 @@ void CoverPicker::paintTile (juce::Graphics& g, int index)
         drawIcon (g, Icons::album, image.withSizeKeepingCentre (48.0f, 48.0f), palette.textDim);
     }
 
-    if (index == selected)
+    if (index == search.selected())
     {
         g.setColour (palette.accent);
         g.drawRoundedRectangle (image.reduced (1.0f), 8.0f, 2.0f);
@@ -427,7 +343,7 @@ void CoverPicker::paintTile (juce::Graphics& g, int index)
         g.drawText ("Best match", badge, juce::Justification::centred, false);
     }
 
-    const auto text = tile.bounds.withTrimmedTop (tileWidth + 4);
+    const auto text = bounds.withTrimmedTop (tileWidth + 4);
     g.setColour (palette.text);
     g.setFont (theme.font (12.5f, FontWeight::Medium));
     g.drawText (tile.candidate.album, text.withHeight (20), juce::Justification::centredLeft, true);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/LivenessFlag.h"
-#include "online/CoverCandidate.h"
+#include "ui/CoverSearchSession.h"
 #include "ui/PillButton.h"
 #include "ui/SystemFileChooser.h"
 
@@ -19,32 +18,32 @@ class Player;
     finder found online, as tiles with their thumbnails. The chosen one is
     kept as the song's cover (and, on request, also written into its file);
     an image file of the user's own can be written into the file instead,
-    and a cover found online can be removed again. */
+    and a cover found online can be removed again. What it finds and keeps
+    is the session's work; the picker lays it out and passes input on. */
 class CoverPicker : public juce::Component,
-                    private juce::ChangeListener
+                    private juce::ChangeListener,
+                    private juce::ComponentListener
 {
 public:
-    static constexpr int maxTiles = 8;
-
-    struct Tile
-    {
-        CoverCandidate candidate;
-        juce::Image thumbnail; // invalid until it has arrived
-        juce::Rectangle<int> bounds;
-    };
+    static constexpr int maxTiles = CoverSearchSession::maxCandidates;
 
     /** Asks the cover finder at once. */
     CoverPicker (Player& player, juce::int64 songId);
     /** Late answers (search, thumbnails, the chosen cover) are dropped from here on. */
     ~CoverPicker() override;
 
-    /** Opens the picker in its own dialog window, centred, and returns at
-        once. The window deletes itself when it closes; whoever outlives the
-        player must not: the caller deletes it if it is still open then. */
-    static juce::Component* show (Player& player, juce::int64 songId);
+    /** Opens the picker for a known song in a dialog window of its own,
+        centred, and returns at once; a picker already open closes first,
+        also when the song is unknown. The window deletes itself when it
+        closes, and goes at the latest with `owner`: whatever outlives the
+        player must not hold on to it. */
+    static void open (Player& player, juce::int64 songId, juce::Component& owner);
 
     /** Called instead of closing the enclosing dialog, when set. */
     std::function<void()> onClose;
+
+    CoverSearchSession& session() noexcept { return search; }
+    const CoverSearchSession& session() const noexcept { return search; }
 
     /** Uses the selected tile's cover: downloads and keeps it, then closes
         (or says what failed). Nothing while nothing is selected or a
@@ -54,18 +53,17 @@ public:
     void useImageFile (const juce::File& file);
     /** Asks for an image file and uses it. */
     void chooseImageFile();
-    /** Forgets the cover found or chosen online for the song. */
+    /** Forgets the cover found online for the song. */
     void removeOnlineCover();
 
-    const std::vector<Tile>& tiles() const noexcept { return tileList; }
-    int selectedTile() const noexcept { return selected; }
-    void selectTile (int index);
-    bool isSearching() const noexcept { return searching; }
-    bool isBusy() const noexcept { return busy; }
-    const juce::String& status() const noexcept { return statusText; }
+    int selectedTile() const noexcept { return search.selected(); }
+    void selectTile (int index) { search.select (index); }
+    bool isSearching() const noexcept { return search.isSearching(); }
+    bool isBusy() const noexcept { return search.isBusy(); }
+    const juce::String& status() const noexcept { return search.status(); }
     /** The line under the subtitle: what the picker is doing or what went wrong. */
-    juce::String statusLine() const;
-    const juce::String& subtitle() const noexcept { return subtitleText; }
+    juce::String statusLine() const { return search.statusLine(); }
+    const juce::String& subtitle() const noexcept { return search.subtitle(); }
 
     PillButton& useButton() noexcept { return use; }
     PillButton& imageFileButton() noexcept { return imageFile; }
@@ -75,6 +73,8 @@ public:
 
     /** The tile under a point, -1 for none. */
     int tileAt (juce::Point<int> position) const;
+    /** Where the tile of a candidate is, empty for none. */
+    juce::Rectangle<int> tileBounds (int index) const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -86,28 +86,19 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void searchAnswered (const CoverSearchResult& result);
-    void candidateStored (const juce::MemoryBlock& bytes, bool writeIntoFile);
-    void fetchThumbnails();
+    void componentBeingDeleted (juce::Component& component) override;
     void updateControls();
-    void setStatus (const juce::String& text);
     void close();
     void paintTile (juce::Graphics& g, int index);
 
-    Player& player;
-    const juce::int64 songId;
-    juce::String subtitleText;
-    std::vector<Tile> tileList;
-    int selected = -1;
+    CoverSearchSession search;
+    std::vector<juce::Rectangle<int>> tiles;
     int hovered = -1;
-    bool searching = true;
-    bool busy = false;
-    juce::String statusText;
 
     PillButton use, imageFile, cancel, remove;
     juce::ToggleButton saveIntoFile { "Also save it into the file" };
     SystemFileChooser chooser;
-    LivenessFlag alive;
+    juce::Component::SafePointer<juce::Component> owner;
 
     JUCE_DECLARE_NON_COPYABLE (CoverPicker)
 };

@@ -1,11 +1,7 @@
 #include "ui/ImportCdForm.h"
 
 #include "cd/TrackEncoder.h"
-#include "core/Settings.h"
-#include "core/SettingsKeys.h"
-#include "library/Library.h"
 #include "metadata/ArtworkLoading.h"
-#include "metadata/CoverImageFile.h"
 #include "ui/Theme.h"
 
 namespace zelvo
@@ -21,47 +17,35 @@ constexpr int formatFlacId = 1;
 constexpr int formatAacId = 2;
 constexpr int noneOfTheseOffset = 1000;
 
-const juce::String typeNamesText = "Type the names in. They're written into each file.";
-
-int fieldNumber (const juce::TextEditor& field)
-{
-    const auto text = field.getText().trim();
-    return text.containsOnly ("0123456789") && text.isNotEmpty() && text.length() <= 6 ? text.getIntValue() : 0;
-}
-
-bool isInside (const juce::File& folder, const juce::StringArray& libraryFolders)
-{
-    for (const auto& path : libraryFolders)
-    {
-        const juce::File root (path);
-        if (folder == root || folder.isAChildOf (root))
-            return true;
-    }
-    return false;
-}
+constexpr CdImportDraft::Field allFields[] = { CdImportDraft::Field::album, CdImportDraft::Field::albumArtist,
+                                               CdImportDraft::Field::year, CdImportDraft::Field::genre,
+                                               CdImportDraft::Field::discNumber, CdImportDraft::Field::discCount };
 } // namespace
 
-ImportCdPage::Form::Form (Settings& settingsStore, Library& songLibrary)
-    : settings (settingsStore), library (songLibrary)
+ImportCdPage::Form::Form (CdImportDraft& importDraft)
+    : draft (importDraft)
 {
     const auto& theme = Theme::get();
-    for (auto* field : { &album, &albumArtist, &year, &genre, &discNumber, &discCount })
+    for (const auto which : allFields)
     {
-        field->setFont (theme.font (14.0f, FontWeight::Regular));
-        field->setIndents (8, 7);
-        field->onTextChange = [this] { edited(); };
-        addAndMakeVisible (*field);
+        auto& field = editorFor (which);
+        field.setFont (theme.font (14.0f, FontWeight::Regular));
+        field.setIndents (8, 7);
+        field.onTextChange = [this, which, &field]
+        {
+            if (applying)
+                return;
+            draft.edit (which, field.getText());
+            if (which == CdImportDraft::Field::albumArtist)
+                refreshHints();
+        };
+        addAndMakeVisible (field);
     }
     album.setTooltip ("The album's name; it names the folder the songs go in");
     albumArtist.setTooltip ("The album artist; it names the folder above the album's");
     year.setInputRestrictions (4, "0123456789");
     discNumber.setInputRestrictions (2, "0123456789");
     discCount.setInputRestrictions (2, "0123456789");
-    albumArtist.onTextChange = [this]
-    {
-        edited();
-        refreshHints();
-    };
 
     releaseBox.setTextWhenNothingSelected ("Choose to fill in the names");
     releaseBox.setTextWhenNoChoicesAvailable ("No MusicBrainz releases");
@@ -73,41 +57,28 @@ ImportCdPage::Form::Form (Settings& settingsStore, Library& songLibrary)
             return;
         const int id = releaseBox.getSelectedId();
         if (id == noneOfTheseOffset)
-            chooseRelease (-1);
+            draft.chooseRelease (CdImportDraft::noneOfThese);
         else if (id > 0)
-            chooseRelease (id - 1);
+            draft.chooseRelease (id - 1);
     };
     addAndMakeVisible (releaseBox);
 
     formatBox.addItem (TrackEncoder::label (CdFormat::flac), formatFlacId);
     formatBox.addItem (TrackEncoder::label (CdFormat::aac), formatAacId);
-    const bool aac = TrackEncoder::isAacAvailable();
-    formatBox.setItemEnabled (formatAacId, aac);
-    formatBox.setSelectedId (aac && settings.get (settingKeys::cdFormat) == "aac" ? formatAacId : formatFlacId, juce::dontSendNotification);
-    formatBox.onChange = [this]
-    {
-        settings.set (settingKeys::cdFormat, formatBox.getSelectedId() == formatAacId ? "aac" : "flac");
-    };
+    formatBox.setItemEnabled (formatAacId, TrackEncoder::isAacAvailable());
+    formatBox.setSelectedId (draft.format() == CdFormat::aac ? formatAacId : formatFlacId, juce::dontSendNotification);
+    formatBox.onChange = [this] { draft.setFormat (formatBox.getSelectedId() == formatAacId ? CdFormat::aac : CdFormat::flac); };
     formatBox.setTooltip ("What the tracks are saved as");
     addAndMakeVisible (formatBox);
 
     chooseCoverButton.onClick = [this] { chooseCoverFile(); };
     chooseCoverButton.setTooltip ("Choose an image file as the album's cover");
-    removeCoverButton.onClick = [this]
-    {
-        coverFromUser = true;
-        setCover (std::nullopt, "No cover.");
-    };
+    removeCoverButton.onClick = [this] { draft.removeCover(); };
     removeCoverButton.setTooltip ("Import without a cover");
     addAndMakeVisible (chooseCoverButton);
     addAndMakeVisible (removeCoverButton);
 
-    selectAllButton.onClick = [this]
-    {
-        const bool tickAll = ! std::all_of (rows.begin(), rows.end(), [] (TrackRow* r) { return r->isTicked(); });
-        for (auto* row : rows)
-            row->setTicked (tickAll);
-    };
+    selectAllButton.onClick = [this] { draft.tickAllOrNone(); };
     selectAllButton.setTooltip ("Tick every track, or none");
     addAndMakeVisible (selectAllButton);
 
@@ -115,29 +86,134 @@ ImportCdPage::Form::Form (Settings& settingsStore, Library& songLibrary)
     folderButton.setTooltip ("Where imported CDs go");
     addAndMakeVisible (folderButton);
 
-    ejectToggle.setToggleState (settings.getBool (settingKeys::cdEject), juce::dontSendNotification);
-    ejectToggle.onClick = [this] { settings.set (settingKeys::cdEject, ejectToggle.getToggleState() ? "1" : "0"); };
+    ejectToggle.setToggleState (draft.ejectWhenDone(), juce::dontSendNotification);
+    ejectToggle.onClick = [this] { draft.setEjectWhenDone (ejectToggle.getToggleState()); };
     addAndMakeVisible (ejectToggle);
 
+    draft.onDiscChanged = [this] { showDisc(); };
+    draft.onNamesChanged = [this] { showNames(); };
+    draft.onTicksChanged = [this] { showTicks(); };
+    draft.onReleasesChanged = [this] { showReleases(); };
+    draft.onCoverChanged = [this] { showCover(); };
+    draft.onFolderChanged = [this] { showFolder(); };
+    draft.onStatusChanged = [this] { repaint (statusArea); };
+    draft.onMessagesChanged = [this] { showMessages(); };
+
+    showCover();
     showFolder();
 }
 
-juce::File ImportCdPage::Form::baseFolder() const
+ImportCdPage::Form::~Form()
 {
-    const juce::File chosen (juce::File::isAbsolutePath (settings.get (settingKeys::cdFolder)) ? settings.get (settingKeys::cdFolder) : juce::String());
-    if (chosen != juce::File() && chosen.isDirectory())
-        return chosen;
-    for (const auto& path : library.folders())
-        if (juce::File::isAbsolutePath (path) && juce::File (path).isDirectory())
-            return juce::File (path);
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    for (auto* callback : { &draft.onDiscChanged, &draft.onNamesChanged, &draft.onTicksChanged, &draft.onReleasesChanged,
+                            &draft.onCoverChanged, &draft.onFolderChanged, &draft.onStatusChanged, &draft.onMessagesChanged })
+        *callback = nullptr;
+}
+
+juce::TextEditor& ImportCdPage::Form::editorFor (CdImportDraft::Field field)
+{
+    switch (field)
+    {
+        case CdImportDraft::Field::album: return album;
+        case CdImportDraft::Field::albumArtist: return albumArtist;
+        case CdImportDraft::Field::year: return year;
+        case CdImportDraft::Field::genre: return genre;
+        case CdImportDraft::Field::discNumber: return discNumber;
+        case CdImportDraft::Field::discCount: break;
+    }
+    return discCount;
+}
+
+void ImportCdPage::Form::showDisc()
+{
+    rows.clear();
+    const auto& tracks = draft.tracks();
+    for (size_t i = 0; i < tracks.size(); ++i)
+    {
+        const auto& track = tracks[i];
+        auto* row = rows.add (new TrackRow (track.tocIndex, track.number, track.seconds));
+        const int index = (int) i;
+        row->onEdit = [this, row, index]
+        {
+            if (! applying)
+                draft.editTrack (index, row->title.getText(), row->artist.getText());
+        };
+        row->onTick = [this, row, index] { draft.setTicked (index, row->isTicked()); };
+        row->setEditable (editable);
+        addAndMakeVisible (row);
+    }
+    showNames();
+    showTicks();
+    showReleases();
+    showCover();
+    showFolder();
+    showMessages();
+}
+
+void ImportCdPage::Form::showNames()
+{
+    applying = true;
+    for (const auto which : allFields)
+        editorFor (which).setText (draft.text (which), false);
+    const auto& tracks = draft.tracks();
+    for (int r = 0; r < rows.size() && r < (int) tracks.size(); ++r)
+    {
+        rows[r]->title.setText (tracks[(size_t) r].title, false);
+        rows[r]->artist.setText (tracks[(size_t) r].artist, false);
+    }
+    applying = false;
+    refreshHints();
+}
+
+void ImportCdPage::Form::showTicks()
+{
+    const auto& tracks = draft.tracks();
+    for (int r = 0; r < rows.size() && r < (int) tracks.size(); ++r)
+        if (rows[r]->isTicked() != tracks[(size_t) r].ticked)
+            rows[r]->setTicked (tracks[(size_t) r].ticked);
+}
+
+void ImportCdPage::Form::showReleases()
+{
+    const auto& releases = draft.releases();
+    applying = true;
+    releaseBox.clear (juce::dontSendNotification);
+    if (! releases.empty())
+    {
+        for (size_t i = 0; i < releases.size(); ++i)
+            releaseBox.addItem (releases[i].displayLabel(), (int) i + 1);
+        releaseBox.addItem ("None of these: type the names in", noneOfTheseOffset);
+    }
+    const int chosen = draft.chosenRelease();
+    if (chosen >= 0)
+        releaseBox.setSelectedId (chosen + 1, juce::dontSendNotification);
+    else if (chosen == CdImportDraft::noneOfThese && ! releases.empty())
+        releaseBox.setSelectedId (noneOfTheseOffset, juce::dontSendNotification);
+    applying = false;
+    releaseBox.setEnabled (draft.isReleaseChoiceOpen());
+    repaint();
+}
+
+void ImportCdPage::Form::showCover()
+{
+    const auto& cover = draft.getCover();
+    coverImage = cover.has_value() ? decodeImage (cover->data) : juce::Image();
+    chooseCoverButton.setButtonText (cover.has_value() ? "Change..." : "Choose image...");
+    removeCoverButton.setEnabled (cover.has_value());
+    resized();
+    repaint();
 }
 
 void ImportCdPage::Form::showFolder()
 {
-    const auto folder = baseFolder();
-    folderNote = "Saved as " + folder.getFullPathName() + juce::String (juce::CharPointer_UTF8 ("/\xe2\x80\xa6"))
-               + (isInside (folder, library.folders()) ? juce::String() : juce::String (". This folder will be added to your library."));
+    folderNote = draft.folderNote();
+    repaint();
+}
+
+void ImportCdPage::Form::showMessages()
+{
+    setSize (getWidth(), idealHeight (getWidth()));
+    resized();
     repaint();
 }
 
@@ -146,14 +222,12 @@ void ImportCdPage::Form::chooseFolder()
     SystemFileChooser::Request request;
     request.title = "Where imported CDs go";
     request.folder = true;
-    request.startFolder = baseFolder();
+    request.startFolder = draft.baseFolder();
     juce::Component::SafePointer<Form> safe (this);
     chooser.open (request, [safe] (const juce::File& folder)
     {
-        if (safe == nullptr || folder == juce::File())
-            return;
-        safe->settings.set (settingKeys::cdFolder, folder.getFullPathName());
-        safe->showFolder();
+        if (safe != nullptr && folder != juce::File())
+            safe->draft.setBaseFolder (folder);
     });
 }
 
@@ -161,213 +235,15 @@ void ImportCdPage::Form::chooseCoverFile()
 {
     SystemFileChooser::Request request;
     request.title = "Choose a cover image";
-    request.startFolder = baseFolder();
+    request.startFolder = draft.baseFolder();
     request.filterName = "Images";
     request.patterns = { "*.jpg", "*.jpeg", "*.png" };
     juce::Component::SafePointer<Form> safe (this);
     chooser.open (request, [safe] (const juce::File& file)
     {
-        if (safe == nullptr || file == juce::File())
-            return;
-        auto chosen = CoverImageFile::read (file);
-        if (! chosen)
-        {
-            safe->coverNote = "That file isn't an image ZELVO can read.";
-            safe->repaint();
-            return;
-        }
-        safe->coverFromUser = true;
-        safe->setCover (std::move (chosen->picture), "Your own image");
+        if (safe != nullptr && file != juce::File())
+            safe->draft.useCoverFile (file);
     });
-}
-
-void ImportCdPage::Form::setCover (std::optional<EmbeddedPicture> picture, const juce::String& note)
-{
-    cover = std::move (picture);
-    coverImage = cover.has_value() ? decodeImage (cover->data) : juce::Image();
-    coverNote = note;
-    chooseCoverButton.setButtonText (cover.has_value() ? "Change..." : "Choose image...");
-    removeCoverButton.setEnabled (cover.has_value());
-    resized();
-    repaint();
-}
-
-void ImportCdPage::Form::setDisc (const DiscToc& discToc, const CdText& text)
-{
-    toc = discToc;
-    cdText = text;
-    releases.clear();
-    applying = true;
-    releaseBox.clear (juce::dontSendNotification);
-    releaseBox.setEnabled (false);
-    rows.clear();
-    ++formGeneration;
-    coverDownloading = false;
-    namesEdited = false;
-    coverFromUser = false;
-    setCover (std::nullopt, {});
-    for (auto* field : { &album, &albumArtist, &year, &genre, &discNumber, &discCount })
-        field->setText ({}, false);
-
-    const auto discPerformer = text.performer (0);
-    for (size_t i = 0; i < toc.tracks.size(); ++i)
-    {
-        const auto& track = toc.tracks[i];
-        if (! track.audio)
-            continue;
-        auto* row = rows.add (new TrackRow ((int) i, track.number, toc.trackSeconds ((int) i)));
-        row->title.setText (text.title (track.number), false);
-        const auto performer = text.performer (track.number);
-        if (performer != discPerformer)
-            row->artist.setText (performer, false);
-        row->onEdit = [this] { edited(); };
-        addAndMakeVisible (row);
-    }
-    album.setText (text.title (0), false);
-    albumArtist.setText (discPerformer, false);
-    applying = false;
-    refreshHints();
-
-    hadCdText = ! text.isEmpty();
-    status2 = hadCdText ? "Names from the disc itself (CD-Text)." : "";
-    status1 = "Looking the disc up on MusicBrainz...";
-    progress = -1.0;
-    messages.clear();
-    showFolder();
-    resized();
-    repaint();
-}
-
-void ImportCdPage::Form::setNames (const juce::String& albumName, const juce::String& artistName)
-{
-    album.setText (albumName, false);
-    albumArtist.setText (artistName, false);
-    namesEdited = true;
-    refreshHints();
-}
-
-void ImportCdPage::Form::setLookupResult (const MusicBrainzResult& result, bool formReady)
-{
-    releases = result.releases;
-    releasesByDiscId = result.byDiscId;
-    mbReached = result.reached;
-    applying = true;
-    releaseBox.clear (juce::dontSendNotification);
-    applying = false;
-
-    // Once the import has started, the status lines belong to it.
-    if (releases.empty())
-    {
-        if (formReady && ! result.reached)
-            status1 = "Couldn't reach MusicBrainz. Type the names in, or take the disc out and put it back to try again.";
-        else if (formReady && hadCdText)
-            status1 = "Names from the disc itself (CD-Text).";
-        else if (formReady)
-            status1 = "MusicBrainz doesn't know this disc (your own CDs won't be there), so type the names in. They're written into each file.";
-        releaseBox.setEnabled (false);
-        repaint();
-        return;
-    }
-
-    for (size_t i = 0; i < releases.size(); ++i)
-        releaseBox.addItem (releases[i].displayLabel(), (int) i + 1);
-    releaseBox.addItem ("None of these: type the names in", noneOfTheseOffset);
-    releaseBox.setEnabled (true);
-
-    if (formReady && ! namesEdited)
-    {
-        applying = true;
-        releaseBox.setSelectedId (1, juce::dontSendNotification);
-        applying = false;
-        chooseRelease (0);
-        releaseBox.setEnabled (! (releases.size() == 1 && releasesByDiscId));
-    }
-    else if (formReady)
-    {
-        status1 = "MusicBrainz found this disc. Choose it above to fill in its names; that replaces what's typed here.";
-    }
-    repaint();
-}
-
-void ImportCdPage::Form::chooseRelease (int index)
-{
-    if (index < 0 || index >= (int) releases.size())
-    {
-        status1 = typeNamesText;
-        if (! coverFromUser)
-        {
-            ++formGeneration;
-            coverDownloading = false;
-            setCover (std::nullopt, {});
-        }
-        repaint();
-        return;
-    }
-
-    const auto& release = releases[(size_t) index];
-    applying = true;
-    album.setText (release.title, false);
-    albumArtist.setText (release.artist, false);
-    year.setText (release.date.substring (0, 4), false);
-    const bool several = release.discCount >= 2;
-    discNumber.setText (several ? juce::String (release.discPosition) : juce::String(), false);
-    discCount.setText (several ? juce::String (release.discCount) : juce::String(), false);
-    for (int r = 0; r < rows.size() && r < (int) release.tracks.size(); ++r)
-    {
-        const auto& track = release.tracks[(size_t) r];
-        rows[r]->title.setText (track.title, false);
-        rows[r]->artist.setText (track.artist != release.artist ? track.artist : juce::String(), false);
-    }
-    applying = false;
-    namesEdited = false;
-    refreshHints();
-
-    if (! releasesByDiscId)
-        status1 = "A possible match from MusicBrainz, by the track lengths. Check the names before importing.";
-    else if (releases.size() == 1)
-        status1 = "Names from MusicBrainz.";
-    else
-        status1 = "Names from MusicBrainz. It knows " + juce::String ((int) releases.size())
-                + " releases of this disc; choose yours above if this isn't it.";
-
-    if (! coverFromUser)
-    {
-        ++formGeneration;
-        coverDownloading = false;
-        setCover (std::nullopt, {});
-        if (release.hasFrontCover)
-        {
-            coverNote = "Fetching the cover...";
-            coverDownloading = true;
-            if (onFetchCover)
-                onFetchCover (release.id, formGeneration);
-        }
-    }
-    repaint();
-}
-
-void ImportCdPage::Form::coverArrived (int forFormGeneration, const std::optional<juce::MemoryBlock>& bytes, bool importStarted)
-{
-    if (forFormGeneration != formGeneration)
-        return;
-    coverDownloading = false;
-    if (importStarted)
-    {
-        coverNote = "No cover: the import started before it arrived.";
-        repaint();
-        return;
-    }
-    if (bytes.has_value())
-        setCover (EmbeddedPicture { *bytes, "image/jpeg" }, "Cover from the Cover Art Archive");
-    else
-        setCover (std::nullopt, "No cover found; choose one if you like.");
-}
-
-void ImportCdPage::Form::edited()
-{
-    if (applying)
-        return;
-    namesEdited = true;
 }
 
 void ImportCdPage::Form::refreshHints()
@@ -376,73 +252,17 @@ void ImportCdPage::Form::refreshHints()
         row->setAlbumArtistHint (albumArtist.getText());
 }
 
-bool ImportCdPage::Form::anyTicked() const
+void ImportCdPage::Form::setEditable (bool shouldBeEditable)
 {
-    return std::any_of (rows.begin(), rows.end(), [] (TrackRow* r) { return r->isTicked(); });
-}
-
-ImportJob ImportCdPage::Form::buildJob() const
-{
-    ImportJob job;
-    job.album = album.getText().trim();
-    job.albumArtist = albumArtist.getText().trim();
-    job.genre = genre.getText().trim();
-    job.year = fieldNumber (year);
-    job.discNumber = fieldNumber (discNumber);
-    job.discCount = fieldNumber (discCount);
-    job.cover = cover;
-    job.format = formatBox.getSelectedId() == formatAacId ? CdFormat::aac : CdFormat::flac;
-    job.folder = baseFolder();
-    job.ejectWhenDone = ejectToggle.getToggleState();
-    for (auto* row : rows)
-        if (row->isTicked())
-            job.tracks.push_back ({ row->getTocIndex(), row->getNumber(), row->title.getText().trim(), row->artist.getText().trim() });
-    return job;
-}
-
-void ImportCdPage::Form::setEditable (bool editable)
-{
-    for (auto* field : { &album, &albumArtist, &year, &genre, &discNumber, &discCount })
-        field->setReadOnly (! editable);
+    editable = shouldBeEditable;
+    for (const auto which : allFields)
+        editorFor (which).setReadOnly (! editable);
     for (auto* c : std::initializer_list<juce::Component*> { &formatBox, &chooseCoverButton, &selectAllButton, &folderButton, &ejectToggle })
         c->setEnabled (editable);
-    releaseBox.setEnabled (editable && ! releases.empty() && ! (releases.size() == 1 && releasesByDiscId));
-    removeCoverButton.setEnabled (editable && cover.has_value());
+    releaseBox.setEnabled (editable && draft.hasReleaseChoice());
+    removeCoverButton.setEnabled (editable && draft.getCover().has_value());
     for (auto* row : rows)
         row->setEditable (editable);
-}
-
-void ImportCdPage::Form::setStatus (const juce::String& first, const juce::String& second)
-{
-    status1 = first;
-    status2 = second;
-    repaint();
-}
-
-void ImportCdPage::Form::setFirstStatus (const juce::String& first)
-{
-    if (status1 != first)
-    {
-        status1 = first;
-        repaint (statusArea);
-    }
-}
-
-void ImportCdPage::Form::setProgress (double fraction)
-{
-    if (progress != fraction)
-    {
-        progress = fraction;
-        repaint (statusArea);
-    }
-}
-
-void ImportCdPage::Form::setMessages (const juce::StringArray& newMessages)
-{
-    messages = newMessages;
-    setSize (getWidth(), idealHeight (getWidth()));
-    resized();
-    repaint();
 }
 
 juce::StringArray ImportCdPage::Form::releaseChoices() const
@@ -455,7 +275,7 @@ juce::StringArray ImportCdPage::Form::releaseChoices() const
 
 int ImportCdPage::Form::idealHeight (int) const
 {
-    const int statusHeight = 64 + messages.size() * 20;
+    const int statusHeight = 64 + draft.getMessages().size() * 20;
     return statusHeight + coverSize + 110 + 44 + rows.size() * rowHeight + margin;
 }
 
@@ -464,7 +284,7 @@ void ImportCdPage::Form::resized()
     auto bounds = getLocalBounds().reduced (margin, 0);
     captions.clear();
 
-    statusArea = bounds.removeFromTop (64 + messages.size() * 20);
+    statusArea = bounds.removeFromTop (64 + draft.getMessages().size() * 20);
 
     auto top = bounds.removeFromTop (coverSize + 110);
     auto left = top.removeFromLeft (coverSize);
@@ -524,11 +344,12 @@ void ImportCdPage::Form::paint (juce::Graphics& g)
     auto status = statusArea;
     g.setFont (theme.font (15.0f, FontWeight::Medium));
     g.setColour (p.text);
-    g.drawFittedText (status1, status.removeFromTop (22), juce::Justification::centredLeft, 1);
+    g.drawFittedText (draft.getFirstStatus(), status.removeFromTop (22), juce::Justification::centredLeft, 1);
     g.setFont (theme.font (13.0f, FontWeight::Regular));
     g.setColour (p.textDim);
-    g.drawFittedText (status2, status.removeFromTop (20), juce::Justification::centredLeft, 1);
+    g.drawFittedText (draft.getSecondStatus(), status.removeFromTop (20), juce::Justification::centredLeft, 1);
     auto bar = status.removeFromTop (14).withHeight (6).translated (0, 4);
+    const auto progress = draft.getProgress();
     if (progress >= 0.0)
     {
         g.setColour (p.track);
@@ -537,7 +358,7 @@ void ImportCdPage::Form::paint (juce::Graphics& g)
         g.fillRoundedRectangle (bar.withWidth ((int) std::round (bar.getWidth() * juce::jlimit (0.0, 1.0, progress))).toFloat(), 3.0f);
     }
     g.setColour (p.text);
-    for (const auto& message : messages)
+    for (const auto& message : draft.getMessages())
         g.drawFittedText (message, status.removeFromTop (20), juce::Justification::centredLeft, 1);
 
     // The cover, or an empty frame with the disc glyph.
@@ -553,7 +374,7 @@ void ImportCdPage::Form::paint (juce::Graphics& g)
     }
     g.setFont (theme.font (12.0f, FontWeight::Regular));
     g.setColour (p.textDim);
-    g.drawFittedText (coverNote, coverNoteArea.withHeight (34), juce::Justification::topLeft, 2);
+    g.drawFittedText (draft.getCoverNote(), coverNoteArea.withHeight (34), juce::Justification::topLeft, 2);
 
     for (const auto& [caption, area] : captions)
         g.drawText (caption, area, juce::Justification::centredLeft);

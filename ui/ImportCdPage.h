@@ -1,9 +1,6 @@
 #pragma once
 
-#include "cd/CdImporter.h"
-#include "cd/DiscSource.h"
-#include "cd/MusicBrainzRelease.h"
-#include "core/LivenessFlag.h"
+#include "ui/CdImportSession.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
 #include <memory>
@@ -16,23 +13,14 @@ class Player;
 /** The page behind "Import CD": watches the drives, reads a disc when one
     goes in, fills a form with names from CD-Text and MusicBrainz, lets the
     user correct them and pick tracks, format, folder and cover, then runs
-    the import and sums it up. All of its state lives on the message thread;
-    disc reading and lookups run on the player's "Network" pool. */
-class ImportCdPage : public Page, private juce::Timer
+    the import and sums it up. The session does the work; the page shows
+    it and passes the user's input on. */
+class ImportCdPage : public Page
 {
 public:
     class Form;
 
-    enum class State
-    {
-        noDrive = 0,
-        noDisc = 1,
-        reading = 2,
-        notAudio = 3,
-        ready = 4,
-        importing = 5,
-        finished = 6
-    };
+    using State = CdImportSession::State;
 
     ImportCdPage (Player& player, Navigator& navigator);
     ~ImportCdPage() override;
@@ -42,8 +30,9 @@ public:
     void resized() override;
     void visibilityChanged() override;
 
-    State getState() const noexcept { return state; }
+    State getState() const noexcept { return session.getState(); }
     Form& getForm() noexcept { return *form; }
+    CdImportSession& getSession() noexcept { return session; }
 
     /** Reads the disc in the chosen drive afresh. */
     void readDisc();
@@ -51,41 +40,16 @@ public:
     void startImport();
 
 private:
-    void timerCallback() override;
-    void poll();
-    void setState (State newState);
-    void showProgress();
-    void finishImport();
-    void checkSameDisc();
-    void discRead (int generation, std::shared_ptr<DiscSource> source, const DiscToc& toc, const CdText& text);
-    void lookupDone (int generation, const MusicBrainzResult& result);
-    void fetchCover (const juce::String& releaseId, int formGeneration);
-    void beginImport();
-    void ejectDisc();
-    juce::String currentDrive() const;
-    juce::String subtitle() const;
+    void stateChanged();
+    void showDrives();
     void updateButtons();
-    /** Runs `job` on the player's "Network" pool; it is told to stop once the page is gone. */
-    void runJob (std::function<void (const std::function<bool()>& shouldStop)> job);
+    void explainRefusal (CdImportSession::Refusal reason);
+    void showImportedFolder();
 
     Player& player;
     Navigator& navigator;
-    LivenessFlag alive;
-
-    State state = State::noDrive;
-    int generation = 0;
-    juce::StringArray drives;
-    bool discPresent = false;
-    bool virtualRead = false;
-    std::shared_ptr<DiscSource> source;
-    DiscToc toc;
-    std::unique_ptr<CdImporter> importer;
-    int announcedTrack = -1;
-    int ticks = 0;
-    bool justShown = false;
-    juce::String importedAlbum, importedArtist;
-    juce::File importedFolder;
-    juce::String testImport;
+    CdImportSession session;
+    bool formEditable = true;
 
     juce::ComboBox driveChoice;
     PillButton ejectButton { "Eject" }, stopButton { "Stop" }, goToAlbumButton { "Go to album" },

@@ -50,8 +50,6 @@ MainComponent::~MainComponent()
 {
     // Pages that held the focus hand it here while they go.
     closing = true;
-    if (coverPickerWindow != nullptr)
-        delete coverPickerWindow.getComponent();
     backButton.release();
     Theme::get().changes().removeChangeListener (this);
     player.removeListener (this);
@@ -97,10 +95,7 @@ void MainComponent::toggleMiniPlayer()
 
 void MainComponent::findCover (juce::int64 songId)
 {
-    if (coverPickerWindow != nullptr)
-        delete coverPickerWindow.getComponent();
-    if (player.library().songById (songId))
-        coverPickerWindow = CoverPicker::show (player, songId);
+    CoverPicker::open (player, songId, *this);
 }
 
 bool MainComponent::canShow (PageId page) const

@@ -76,8 +76,6 @@ private:
     NavigationHistory visited;
     PageId current = PageId::home;
     MouseBackButton backButton;
-    // The open cover picker's window: it lives on its own, but not beyond the player.
-    juce::Component::SafePointer<juce::Component> coverPickerWindow;
     bool closing = false;
 
     JUCE_DECLARE_NON_COPYABLE (MainComponent)

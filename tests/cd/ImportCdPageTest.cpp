@@ -81,8 +81,8 @@ TEST_F (ImportCdPageTest, AnAnswerForTheShownDiscFillsTheForm)
     page.refresh();
     ASSERT_TRUE (test::waitUntil ([&] { return page.getForm().releaseChoices().size() == 2; }));
     EXPECT_EQ (page.getState(), ImportCdPage::State::ready);
-    EXPECT_EQ (page.getForm().albumText(), "Late");
-    EXPECT_EQ (page.getForm().getFirstStatus(), "Names from MusicBrainz.");
+    EXPECT_EQ (page.getSession().draft().albumText(), "Late");
+    EXPECT_EQ (page.getSession().draft().getFirstStatus(), "Names from MusicBrainz.");
 }
 } // namespace
 } // namespace zelvo

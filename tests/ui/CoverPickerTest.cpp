@@ -80,7 +80,7 @@ TEST_F (CoverPickerTest, TwelveCandidatesMakeEightTilesWithTheirThumbnailsAndThe
     EXPECT_FALSE (picker->useButton().isEnabled());
     ASSERT_TRUE (waitForAnswer (*picker));
 
-    const auto& tiles = picker->tiles();
+    const auto& tiles = picker->session().candidates();
     ASSERT_EQ (tiles.size(), 8u);
     EXPECT_TRUE (tiles.front().candidate.exact);
     EXPECT_EQ (tiles.front().candidate.album, "Moonlight Album");
@@ -89,7 +89,7 @@ TEST_F (CoverPickerTest, TwelveCandidatesMakeEightTilesWithTheirThumbnailsAndThe
     EXPECT_EQ (picker->statusLine(), "Pick a cover. The first one is the best match; double-click to use it straight away.");
 
     // Tiles in four columns; the thumbnails arrive, a failing image leaves its placeholder.
-    EXPECT_EQ (tiles[5].bounds, juce::Rectangle<int> (24 + 166, 96 + 212, 150, 196));
+    EXPECT_EQ (picker->tileBounds (5), juce::Rectangle<int> (24 + 166, 96 + 212, 150, 196));
     auto arrived = [&] {
         for (const auto& tile : tiles)
             if (! tile.thumbnail.isValid() && ! tile.candidate.thumbnailUrl.contains ("missing"))
@@ -102,7 +102,7 @@ TEST_F (CoverPickerTest, TwelveCandidatesMakeEightTilesWithTheirThumbnailsAndThe
 
     // The first tile is drawn from its thumbnail with the accent outline and the badge.
     const auto image = test::render (*picker);
-    const auto first = tiles.front().bounds;
+    const auto first = picker->tileBounds (0);
     EXPECT_TRUE (test::near (image.getPixelAt (first.getCentreX(), first.getY() + 100), juce::Colours::red, 40));
     EXPECT_TRUE (test::near (image.getPixelAt (first.getCentreX(), first.getY()), palette().accent, 40));
     EXPECT_TRUE (test::near (image.getPixelAt (first.getX() + 10, first.getY() + 12), palette().accent, 40));
@@ -116,8 +116,8 @@ TEST_F (CoverPickerTest, ABestCandidateThatIsNotExactSelectsNothingAndEmptyAnswe
 
     auto picker = makePicker (id);
     ASSERT_TRUE (waitForAnswer (*picker));
-    ASSERT_EQ (picker->tiles().size(), 1u);
-    EXPECT_FALSE (picker->tiles().front().candidate.exact);
+    ASSERT_EQ (picker->session().candidates().size(), 1u);
+    EXPECT_FALSE (picker->session().candidates().front().candidate.exact);
     EXPECT_EQ (picker->selectedTile(), -1);
     EXPECT_FALSE (picker->useButton().isEnabled());
     picker->useSelected(); // nothing selected: nothing happens

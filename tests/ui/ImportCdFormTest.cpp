@@ -3,6 +3,7 @@
 #include "library/Library.h"
 #include "support/DiscTocs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "ui/ImportCdForm.h"
 #include "ui/ThemedTest.h"
 #include <gtest/gtest.h>
@@ -24,11 +25,22 @@ MusicBrainzRelease release (const juce::String& title, bool front)
     return r;
 }
 
+template <typename Child>
+std::vector<Child*> childrenOf (juce::Component& parent)
+{
+    std::vector<Child*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Child*> (child))
+            found.push_back (typed);
+    return found;
+}
+
 struct FormFixture : test::ThemedTest
 {
     test::TempFolder folder;
     std::unique_ptr<Library> library;
     std::unique_ptr<DatabaseSettings> settings;
+    std::unique_ptr<CdImportDraft> draft;
     std::unique_ptr<ImportCdPage::Form> form;
     std::vector<std::pair<juce::String, int>> coverRequests;
 
@@ -37,14 +49,16 @@ struct FormFixture : test::ThemedTest
         ThemedTest::SetUp();
         library = std::make_unique<Library> (folder.file ("library.db"));
         settings = std::make_unique<DatabaseSettings> (library->database());
-        form = std::make_unique<ImportCdPage::Form> (*settings, *library);
+        draft = std::make_unique<CdImportDraft> (*settings, *library);
+        form = std::make_unique<ImportCdPage::Form> (*draft);
         form->setSize (1000, 800);
-        form->onFetchCover = [this] (const juce::String& id, int generation) { coverRequests.push_back ({ id, generation }); };
+        draft->onFetchCover = [this] (const juce::String& id, int generation) { coverRequests.push_back ({ id, generation }); };
     }
 
     void TearDown() override
     {
         form.reset();
+        draft.reset();
         settings.reset();
         library.reset();
         ThemedTest::TearDown();
@@ -56,8 +70,8 @@ TEST_F (FormFixture, CdTextFillsNamesAndLeavesTheDiscPerformerOut)
     CdText text;
     text.titles = { { 0, "Album" }, { 1, "One" }, { 2, "Two" } };
     text.performers = { { 0, "Band" }, { 1, "Band" }, { 2, "Band" }, { 3, "Other" } };
-    form->setDisc (test::threeTrackToc(), text);
-    const auto job = form->buildJob();
+    draft->setDisc (test::threeTrackToc(), text);
+    const auto job = draft->buildJob();
     EXPECT_EQ (job.album, "Album");
     EXPECT_EQ (job.albumArtist, "Band");
     ASSERT_EQ (job.tracks.size(), 3u);
@@ -65,63 +79,63 @@ TEST_F (FormFixture, CdTextFillsNamesAndLeavesTheDiscPerformerOut)
     EXPECT_EQ (job.tracks[0].artist, "");
     EXPECT_EQ (job.tracks[1].artist, "");
     EXPECT_EQ (job.tracks[2].artist, "Other");
-    EXPECT_EQ (form->getFirstStatus(), "Looking the disc up on MusicBrainz...");
+    EXPECT_EQ (draft->getFirstStatus(), "Looking the disc up on MusicBrainz...");
 }
 
 TEST_F (FormFixture, OneReleaseByDiscIdIsChosenAtOnceWithItsCover)
 {
-    form->setDisc (test::threeTrackToc(), {});
+    draft->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
-    form->setLookupResult (result, true);
-    auto job = form->buildJob();
+    draft->setLookupResult (result, true);
+    auto job = draft->buildJob();
     EXPECT_EQ (job.album, "First");
     EXPECT_EQ (job.year, 1999);
     EXPECT_EQ (job.tracks[1].artist, "Guest");
     EXPECT_EQ (job.tracks[0].artist, "");
-    EXPECT_EQ (form->getFirstStatus(), "Names from MusicBrainz.");
+    EXPECT_EQ (draft->getFirstStatus(), "Names from MusicBrainz.");
     ASSERT_EQ (coverRequests.size(), 1u);
     EXPECT_EQ (coverRequests[0].first, "id-First");
-    EXPECT_TRUE (form->isCoverDownloading());
-    EXPECT_EQ (form->getCoverNote(), "Fetching the cover...");
+    EXPECT_TRUE (draft->isCoverDownloading());
+    EXPECT_EQ (draft->getCoverNote(), "Fetching the cover...");
 
     // A cover that comes back for an older form is dropped.
-    form->coverArrived (coverRequests[0].second - 1, juce::MemoryBlock ("x", 1), false);
-    EXPECT_TRUE (form->isCoverDownloading());
-    form->coverArrived (coverRequests[0].second, std::nullopt, false);
-    EXPECT_FALSE (form->isCoverDownloading());
-    EXPECT_EQ (form->getCoverNote(), "No cover found; choose one if you like.");
+    draft->coverArrived (coverRequests[0].second - 1, juce::MemoryBlock ("x", 1), false);
+    EXPECT_TRUE (draft->isCoverDownloading());
+    draft->coverArrived (coverRequests[0].second, std::nullopt, false);
+    EXPECT_FALSE (draft->isCoverDownloading());
+    EXPECT_EQ (draft->getCoverNote(), "No cover found; choose one if you like.");
 }
 
 TEST_F (FormFixture, EditedNamesAreNotReplacedByALateAnswer)
 {
-    form->setDisc (test::threeTrackToc(), {});
-    form->setNames ("Typed", "Me");
+    draft->setDisc (test::threeTrackToc(), {});
+    draft->setNames ("Typed", "Me");
     MusicBrainzResult result;
     result.releases = { release ("First", false), release ("Second", false) };
-    form->setLookupResult (result, true);
-    EXPECT_EQ (form->buildJob().album, "Typed");
-    EXPECT_EQ (form->getFirstStatus(), "MusicBrainz found this disc. Choose it above to fill in its names; that replaces what's typed here.");
+    draft->setLookupResult (result, true);
+    EXPECT_EQ (draft->buildJob().album, "Typed");
+    EXPECT_EQ (draft->getFirstStatus(), "MusicBrainz found this disc. Choose it above to fill in its names; that replaces what's typed here.");
     EXPECT_EQ (form->releaseChoices(),
                juce::StringArray ({ "First - Band (1999)", "Second - Band (1999)", "None of these: type the names in" }));
 
-    form->chooseRelease (1);
-    EXPECT_EQ (form->buildJob().album, "Second");
-    EXPECT_EQ (form->getFirstStatus(), "Names from MusicBrainz. It knows 2 releases of this disc; choose yours above if this isn't it.");
+    draft->chooseRelease (1);
+    EXPECT_EQ (draft->buildJob().album, "Second");
+    EXPECT_EQ (draft->getFirstStatus(), "Names from MusicBrainz. It knows 2 releases of this disc; choose yours above if this isn't it.");
 }
 
 TEST_F (FormFixture, NoneOfTheseKeepsNamesAndDropsTheFetchedCover)
 {
-    form->setDisc (test::threeTrackToc(), {});
+    draft->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
-    form->setLookupResult (result, true);
-    form->coverArrived (coverRequests.back().second, juce::MemoryBlock ("jpeg", 4), false);
-    ASSERT_TRUE (form->getCover().has_value());
-    form->chooseRelease (-1);
-    EXPECT_EQ (form->buildJob().album, "First");
-    EXPECT_FALSE (form->getCover().has_value());
-    EXPECT_EQ (form->getFirstStatus(), "Type the names in. They're written into each file.");
+    draft->setLookupResult (result, true);
+    draft->coverArrived (coverRequests.back().second, juce::MemoryBlock ("jpeg", 4), false);
+    ASSERT_TRUE (draft->getCover().has_value());
+    draft->chooseRelease (-1);
+    EXPECT_EQ (draft->buildJob().album, "First");
+    EXPECT_FALSE (draft->getCover().has_value());
+    EXPECT_EQ (draft->getFirstStatus(), "Type the names in. They're written into each file.");
 }
 
 TEST_F (FormFixture, StatusWhenNothingIsFound)
@@ -141,36 +155,74 @@ TEST_F (FormFixture, StatusWhenNothingIsFound)
         CdText text;
         if (c.cdText)
             text.titles[0] = "Album";
-        form->setDisc (test::threeTrackToc(), text);
+        draft->setDisc (test::threeTrackToc(), text);
         MusicBrainzResult result;
         result.reached = c.reached;
-        form->setLookupResult (result, true);
-        EXPECT_EQ (form->getFirstStatus(), c.status);
+        draft->setLookupResult (result, true);
+        EXPECT_EQ (draft->getFirstStatus(), c.status);
         // Once importing, the answer changes no status.
-        form->setFirstStatus ("Importing");
-        form->setLookupResult (result, false);
-        EXPECT_EQ (form->getFirstStatus(), "Importing");
+        draft->setFirstStatus ("Importing");
+        draft->setLookupResult (result, false);
+        EXPECT_EQ (draft->getFirstStatus(), "Importing");
     }
 }
 
 TEST_F (FormFixture, ACoverArrivingAfterTheStartOnlyChangesTheNote)
 {
-    form->setDisc (test::threeTrackToc(), {});
+    draft->setDisc (test::threeTrackToc(), {});
     MusicBrainzResult result;
     result.releases = { release ("First", true) };
-    form->setLookupResult (result, true);
-    const auto job = form->buildJob();
+    draft->setLookupResult (result, true);
+    const auto job = draft->buildJob();
     EXPECT_FALSE (job.cover.has_value());
-    form->coverArrived (coverRequests.back().second, juce::MemoryBlock ("jpeg", 4), true);
-    EXPECT_FALSE (form->getCover().has_value());
-    EXPECT_EQ (form->getCoverNote(), "No cover: the import started before it arrived.");
+    draft->coverArrived (coverRequests.back().second, juce::MemoryBlock ("jpeg", 4), true);
+    EXPECT_FALSE (draft->getCover().has_value());
+    EXPECT_EQ (draft->getCoverNote(), "No cover: the import started before it arrived.");
+}
+
+TEST_F (FormFixture, TheFormShowsTheDraftAndHandsWhatIsTypedAndTickedBack)
+{
+    draft->setDisc (test::threeTrackToc(), {});
+    MusicBrainzResult result;
+    result.releases = { release ("First", false), release ("Second", false) };
+    draft->setLookupResult (result, true);
+
+    // The chosen release's names show in the fields and rows.
+    const auto editors = childrenOf<juce::TextEditor> (*form);
+    const auto rows = childrenOf<TrackRow> (*form);
+    ASSERT_EQ (editors.size(), 6u);
+    ASSERT_EQ (rows.size(), 3u);
+    auto& albumField = *editors[0];
+    EXPECT_EQ (albumField.getText(), "First");
+    EXPECT_EQ (rows[1]->title.getText(), "Song 2");
+    EXPECT_EQ (rows[1]->artist.getText(), "Guest");
+
+    // Typing reaches the job and counts as the user's own names.
+    albumField.setText ("Typed", true);
+    rows[0]->title.setText ("My title", true);
+    test::deliverPendingMessages();
+    auto job = draft->buildJob();
+    EXPECT_EQ (job.album, "Typed");
+    EXPECT_EQ (job.tracks[0].title, "My title");
+    draft->setLookupResult (result, true);
+    EXPECT_EQ (draft->buildJob().album, "Typed");
+    EXPECT_EQ (albumField.getText(), "Typed");
+
+    // A track unticked in the form is left out; "Select all / none" ticks the rows again.
+    rows[2]->setTicked (false);
+    job = draft->buildJob();
+    ASSERT_EQ (job.tracks.size(), 2u);
+    EXPECT_EQ (job.tracks[1].number, 2);
+    draft->tickAllOrNone();
+    EXPECT_TRUE (rows[2]->isTicked());
+    EXPECT_EQ (draft->buildJob().tracks.size(), 3u);
 }
 
 TEST_F (FormFixture, JobFieldsAreTrimmedAndNumbersChecked)
 {
-    form->setDisc (test::threeTrackToc(), {});
-    form->setNames ("  Album  ", " Artist ");
-    const auto job = form->buildJob();
+    draft->setDisc (test::threeTrackToc(), {});
+    draft->setNames ("  Album  ", " Artist ");
+    const auto job = draft->buildJob();
     EXPECT_EQ (job.album, "Album");
     EXPECT_EQ (job.albumArtist, "Artist");
     EXPECT_EQ (job.year, 0);
