@@ -73,7 +73,9 @@ int MusicFoldersSection::layOutBody (juce::Rectangle<int> area)
         flex.items.add (item (*folderRow, width, rowHeight, flex.items.isEmpty() ? 0 : 4));
     flex.items.add (juce::FlexItem (buttons).withWidth ((float) width).withHeight ((float) rowHeight)
                         .withMargin ({ rows.isEmpty() ? 0.0f : 4.0f, 0.0f, 0.0f, 0.0f }));
-    flex.items.add (space (textWidth(), statusHeight, 8));
+    // The status line's text fills its box, so the next section's title may
+    // come a little closer than it does under a control.
+    flex.items.add (space (textWidth(), statusHeight, 8).withMargin ({ 8.0f, 0.0f, -4.0f, 0.0f }));
 
     const int bottom = layOutColumn (flex, area);
     statusArea = flex.items.getLast().currentBounds.toNearestInt();
