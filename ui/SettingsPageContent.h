@@ -1,26 +1,26 @@
 #pragma once
 
 #include "core/Settings.h"
-#include "ui/IconButton.h"
-#include "ui/Icons.h"
-#include "ui/PillButton.h"
+#include "ui/AboutSection.h"
+#include "ui/AppearanceSection.h"
+#include "ui/AudioOutputSection.h"
+#include "ui/LastFmAccountFlow.h"
+#include "ui/LastFmSection.h"
+#include "ui/LibraryFolderActions.h"
+#include "ui/MusicFoldersSection.h"
+#include "ui/PlaybackSection.h"
 #include "ui/SettingsPage.h"
-#include "ui/SystemFileChooser.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "ui/WindowSection.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace zelvo
 {
-/** Everything the settings page scrolls through: the library's folders,
-    then one section per group of settings, then the About block. */
+/** Everything the settings page scrolls through: one section per group of
+    settings, stacked from the library's folders down to the About block. */
 class SettingsPage::Content : public juce::Component,
-                              private Settings::Listener,
-                              private juce::ChangeListener,
-                              private juce::ComponentListener
+                              private Settings::Listener
 {
 public:
     explicit Content (Player& player);
@@ -39,112 +39,85 @@ public:
     /** Called when the content's height may have changed (the page sizes it). */
     std::function<void()> onLayoutChanged;
 
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     // What tests and the page reach.
-    PillButton& getAddFolderButton() noexcept { return addFolder; }
-    PillButton& getRescanButton() noexcept { return rescan; }
-    PillButton& getRestoreButton() noexcept { return restore; }
-    PillButton& getDataFolderButton() noexcept { return dataFolder; }
-    juce::ComboBox& getThemeBox() noexcept { return theme; }
-    juce::ToggleButton& getKeylockToggle() noexcept { return keylock; }
-    juce::ToggleButton& getAnalysisToggle() noexcept { return analysis; }
-    juce::ToggleButton& getLyricsToggle() noexcept { return lyrics; }
-    juce::ToggleButton& getCoversToggle() noexcept { return covers; }
-    juce::ToggleButton& getHideOnCloseToggle() noexcept { return hideOnClose; }
-    juce::ToggleButton& getMiniOnTopToggle() noexcept { return miniOnTop; }
-    juce::ToggleButton& getScrobbleToggle() noexcept { return scrobble; }
-    juce::ToggleButton& getNowPlayingToggle() noexcept { return nowPlaying; }
-    juce::TextEditor& getApiKeyEditor() noexcept { return apiKey; }
-    juce::TextEditor& getSecretEditor() noexcept { return secret; }
-    juce::TextEditor& getUserEditor() noexcept { return user; }
-    juce::TextEditor& getPasswordEditor() noexcept { return password; }
-    juce::TextButton& getLoginButton() noexcept { return login; }
-    PillButton& getApiKeyButton() noexcept { return getKey; }
-    juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return *deviceSelector; }
-    const juce::StringArray& getFolders() const noexcept { return folders; }
-    IconButton* getRemoveButton (int row) const noexcept { return removeButtons[row]; }
+    PillButton& getAddFolderButton() noexcept { return folderSection.getAddFolderButton(); }
+    PillButton& getRescanButton() noexcept { return folderSection.getRescanButton(); }
+    PillButton& getRestoreButton() noexcept { return folderSection.getRestoreButton(); }
+    PillButton& getDataFolderButton() noexcept { return aboutSection.getDataFolderButton(); }
+    juce::ComboBox& getThemeBox() noexcept { return appearanceSection.getThemeBox(); }
+    juce::ToggleButton& getKeylockToggle() noexcept { return playbackSection.getKeylockToggle(); }
+    juce::ToggleButton& getAnalysisToggle() noexcept { return playbackSection.getAnalysisToggle(); }
+    juce::ToggleButton& getLyricsToggle() noexcept { return playbackSection.getLyricsToggle(); }
+    juce::ToggleButton& getCoversToggle() noexcept { return playbackSection.getCoversToggle(); }
+    juce::ToggleButton& getHideOnCloseToggle() noexcept { return windowSection.getHideOnCloseToggle(); }
+    juce::ToggleButton& getMiniOnTopToggle() noexcept { return windowSection.getMiniOnTopToggle(); }
+    juce::ToggleButton& getScrobbleToggle() noexcept { return lastFmSection.getScrobbleToggle(); }
+    juce::ToggleButton& getNowPlayingToggle() noexcept { return lastFmSection.getNowPlayingToggle(); }
+    juce::TextEditor& getApiKeyEditor() noexcept { return lastFmSection.getApiKeyEditor(); }
+    juce::TextEditor& getSecretEditor() noexcept { return lastFmSection.getSecretEditor(); }
+    juce::TextEditor& getUserEditor() noexcept { return lastFmSection.getUserEditor(); }
+    juce::TextEditor& getPasswordEditor() noexcept { return lastFmSection.getPasswordEditor(); }
+    juce::TextButton& getLoginButton() noexcept { return lastFmSection.getLoginButton(); }
+    PillButton& getApiKeyButton() noexcept { return lastFmSection.getApiKeyButton(); }
+    juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept { return audioSection.getDeviceSelector(); }
+    const juce::StringArray& getFolders() const noexcept { return folderSection.getFolders(); }
+    IconButton* getRemoveButton (int row) const noexcept { return folderSection.getRemoveButton (row); }
 
     struct Section
     {
-        juce::Rectangle<int> bounds; // the title's rectangle
+        juce::Rectangle<int> bounds; // the title's rectangle, in the content
         juce::String title;
         juce::String description;
     };
     const std::vector<Section>& getSections() const noexcept { return sections; }
 
+    /** The section components, top to bottom. */
+    std::vector<SettingsSection*> sectionComponents() noexcept;
+
     /** What the question before removing a folder says. */
-    static juce::String removeFolderMessage (const juce::String& path);
+    static juce::String removeFolderMessage (const juce::String& path) { return LibraryFolderActions::removeFolderMessage (path); }
 
     /** A folder row's text: the path, marked when the folder is not there. */
-    juce::String folderRowText (int row) const;
+    juce::String folderRowText (int row) const { return FolderRow::textFor (getFolders()[row]); }
 
     /** The status lines' texts, as painted. */
-    juce::String libraryStatusText() const;
-    const juce::String& analysisStatusText() const noexcept { return analysisLine; }
-    juce::String lastFmStatusText() const;
-    juce::String aboutHeadline() const;
-    const juce::String& aboutText() const noexcept { return aboutLines; }
+    juce::String libraryStatusText() const { return folderSection.statusText(); }
+    const juce::String& analysisStatusText() const noexcept { return playbackSection.analysisLine(); }
+    juce::String lastFmStatusText() const { return lastFmAccount.statusText(); }
+    juce::String aboutHeadline() const { return AboutSection::headline(); }
+    const juce::String& aboutText() const noexcept { return aboutSection.getText(); }
 
     /** Where "Get an API key" leads: the service's page for a new API account. */
-    static constexpr const char* apiAccountAddress = "https://www.last.fm/api/account/create";
+    static constexpr const char* apiAccountAddress = LastFmAccountFlow::apiAccountAddress;
 
-    static constexpr int columnX = 40;
-    static constexpr int maxColumnWidth = 720;
+    static constexpr int columnX = SettingsSection::columnX;
+    static constexpr int maxColumnWidth = SettingsSection::maxColumnWidth;
 
 private:
     void settingChanged (const juce::String& key) override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
-    /** Places every control for the width; returns the content's height. */
+    /** Stacks the sections for the width; returns the content's height. */
     int layout (int width);
-    void makeRemoveButtons();
-    /** The library's figures for the analysis line and the About block. */
-    void countLibrary();
-    void addSection (int& y, int m, const juce::String& title, const juce::String& description);
-    void addToggle (juce::ToggleButton& toggle, const juce::String& text, std::function<void (bool)> onToggle);
-
-    void chooseFolder();
-    void addChosenFolder (const juce::File& folder);
-    void confirmRemoveFolder (const juce::String& path);
-    void restoreRemovedSongs();
-    void setBooleanSetting (const SettingKey& key, bool on);
-    void setUpLastFm();
-    void commitApiKey();
-    void commitSecret();
-    void logInOrOut();
-
-    void paintStatusLine (juce::Graphics& g, int y, const juce::String& text) const;
+    void sectionHeightChanged();
 
     Player& player;
     Settings& settings;
 
-    PillButton addFolder { "Add folder", Icons::add };
-    PillButton rescan { "Rescan", Icons::refresh };
-    PillButton restore { "", Icons::restartAlt };
-    juce::OwnedArray<IconButton> removeButtons;
-    juce::ComboBox theme;
-    std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
-    juce::ToggleButton keylock, analysis, lyrics, covers, hideOnClose, miniOnTop;
-    PillButton dataFolder { "Open data folder", Icons::folder };
+    LibraryFolderActions folderActions;
+    LastFmAccountFlow lastFmAccount;
 
-    juce::TextEditor apiKey, secret, user, password;
-    PillButton getKey { "Get an API key", Icons::openInNew };
-    juce::TextButton login;
-    juce::ToggleButton scrobble, nowPlaying;
-    juce::String lastFmMessage; // the last login's or logout's word, until the next
+    MusicFoldersSection folderSection;
+    AppearanceSection appearanceSection;
+    AudioOutputSection audioSection;
+    PlaybackSection playbackSection;
+    LastFmSection lastFmSection;
+    WindowSection windowSection;
+    AboutSection aboutSection;
 
-    juce::StringArray folders;
-    juce::String analysisLine, aboutLines;
-    std::vector<juce::Rectangle<int>> rows;
     std::vector<Section> sections;
-    int libraryStatusY = 0, analysisStatusY = 0, lastFmStatusY = 0, aboutY = 0;
     bool layingOut = false;
-
-    SystemFileChooser chooser;
-    LivenessFlag alive;
 
     JUCE_DECLARE_NON_COPYABLE (Content)
 };

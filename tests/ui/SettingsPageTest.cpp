@@ -194,25 +194,62 @@ TEST_F (SettingsPageTest, LayoutPutsTheButtonsUnderTheDescriptionAndKeepsTheColu
         c.setSize (width, c.contentHeightFor (width));
         ASSERT_FALSE (c.getSections().empty());
         EXPECT_EQ (c.getSections().front().bounds, juce::Rectangle<int> (40, 24, column, 30)) << width;
-        EXPECT_EQ (c.getAddFolderButton().getPosition(), juce::Point<int> (40, 82)) << "no folders: buttons under the description";
+        auto& add = c.getAddFolderButton();
+        EXPECT_EQ (c.getLocalPoint (&add, juce::Point<int>()), juce::Point<int> (40, 82)) << "no folders: buttons under the description";
     }
 
     juce::StringArray titles;
     for (const auto& section : c.getSections())
         titles.add (section.title);
     EXPECT_EQ (titles.joinIntoString ("|"), "Library folders|Appearance|Audio output|Playback and analysis|Last.fm|Window|About");
+}
 
-    // Every control lies inside the content, none on top of another.
-    std::vector<juce::Component*> visible;
-    for (auto* child : c.getChildren())
-        if (child->isVisible())
-            visible.push_back (child);
-    for (size_t i = 0; i < visible.size(); ++i)
+TEST_F (SettingsPageTest, EveryControlLiesInsideItsSectionAndNoneOnAnother)
+{
+    // Two folders, so that the rows are laid out too; logged out and in, so
+    // that the login fields are laid out both shown and hidden.
+    test::insertFolder (*db, music().getFullPathName());
+    test::insertFolder (*db, temp.file ("unplugged").getFullPathName());
+    open();
+    auto& c = content();
+    ASSERT_EQ (c.getFolders().size(), 2);
+
+    const auto visibleChildren = [] (juce::Component& parent) {
+        std::vector<juce::Component*> visible;
+        for (auto* child : parent.getChildren())
+            if (child->isVisible())
+                visible.push_back (child);
+        return visible;
+    };
+    const auto expectLaidOut = [&] (juce::Component& parent, const juce::String& where) {
+        const auto visible = visibleChildren (parent);
+        for (size_t i = 0; i < visible.size(); ++i)
+        {
+            EXPECT_TRUE (parent.getLocalBounds().contains (visible[i]->getBounds()))
+                << where << ": " << visible[i]->getBounds().toString() << " outside " << parent.getLocalBounds().toString();
+            for (size_t j = i + 1; j < visible.size(); ++j)
+                EXPECT_FALSE (visible[i]->getBounds().intersects (visible[j]->getBounds()))
+                    << where << ": " << visible[i]->getBounds().toString() << " / " << visible[j]->getBounds().toString();
+        }
+    };
+
+    for (const bool loginFieldsShown : { true, false })
     {
-        EXPECT_TRUE (c.getLocalBounds().contains (visible[i]->getBounds())) << visible[i]->getName();
-        for (size_t j = i + 1; j < visible.size(); ++j)
-            EXPECT_FALSE (visible[i]->getBounds().intersects (visible[j]->getBounds()))
-                << visible[i]->getName() << " / " << visible[j]->getName();
+        c.getUserEditor().setVisible (loginFieldsShown);
+        c.getPasswordEditor().setVisible (loginFieldsShown);
+        for (const int width : { 480, 700, 1400 })
+        {
+            c.setSize (width, c.contentHeightFor (width));
+            const auto where = juce::String (width) + (loginFieldsShown ? " px, login shown" : " px, login hidden");
+            expectLaidOut (c, where);
+            for (auto* section : c.sectionComponents())
+            {
+                expectLaidOut (*section, where + ", " + section->getTitle());
+                // A control starts below its section's title, never on it.
+                for (auto* child : visibleChildren (*section))
+                    EXPECT_GE (child->getY(), section->titleBounds().getBottom()) << where << ", " << section->getTitle();
+            }
+        }
     }
 }
 
