@@ -72,7 +72,6 @@ void Player::wireCallbacks()
         if (audioEngine.isPlaying())
             keepTicking();
         listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
-        sendChangeMessage();
     };
     libraryScanner.onFinished = [this] (const ScanReport& report) { scanReported (report); };
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
@@ -207,7 +206,6 @@ bool Player::playSong (SongId id, double startSeconds, bool autoplay)
         audioEngine.play();
 
     listeners.call ([&] (Listener& l) { l.songChanged (*song, autoplay); });
-    sendChangeMessage();
     return true;
 }
 
@@ -333,7 +331,6 @@ void Player::applyEqPreset (const juce::String& name)
 void Player::optionsChanged()
 {
     listeners.call ([] (Listener& l) { l.optionsChanged(); });
-    sendChangeMessage();
 }
 
 double Player::rate() const noexcept
@@ -376,19 +373,16 @@ void Player::setStatusMessage (const juce::String& text)
 void Player::statusChanged()
 {
     listeners.call ([] (Listener& l) { l.statusChanged(); });
-    sendChangeMessage();
 }
 
 void Player::lyricsChanged()
 {
     listeners.call ([] (Listener& l) { l.lyricsChanged(); });
-    sendChangeMessage();
 }
 
 void Player::artworkFound (SongId songId)
 {
     listeners.call ([songId] (Listener& l) { l.artworkFound (songId); });
-    sendChangeMessage();
 }
 
 //==============================================================================
@@ -397,14 +391,12 @@ void Player::removeSongs (const std::vector<SongId>& ids)
     JUCE_ASSERT_MESSAGE_THREAD
     songLibrary.removeSongs (ids);
     leavePlayback (std::set<SongId> (ids.begin(), ids.end()));
-    sendChangeMessage();
 }
 
 void Player::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     leavePlayback (songLibrary.removeFolder (path));
-    sendChangeMessage();
 }
 
 void Player::leavePlayback (const std::set<SongId>& gone)
@@ -430,7 +422,6 @@ int Player::setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPi
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto written = fileWriter.setArtworkForSongs (ids, picture);
-    sendChangeMessage();
     return written;
 }
 
@@ -441,7 +432,6 @@ bool Player::writeTags (SongId id, const SongTags& tags, const PictureChange& pi
         return false;
 
     const bool ok = fileWriter.writeTags (id, tags, picture);
-    sendChangeMessage();
     return ok;
 }
 
@@ -449,7 +439,6 @@ void Player::removeArtwork (SongId id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     fileWriter.removeArtwork (id);
-    sendChangeMessage();
 }
 
 //==============================================================================
@@ -478,8 +467,6 @@ void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &songLibrary)
     {
-        // Views still on the change message hear the library's own, so the
-        // player sends none of its own here.
         listeners.call ([] (Listener& l) { l.libraryChanged(); });
         return;
     }
@@ -488,7 +475,6 @@ void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     listeners.call ([] (Listener& l) { l.queueChanged(); });
-    sendChangeMessage();
 }
 
 double Player::songDuration (const Song& song) const
@@ -536,7 +522,8 @@ void Player::timerCallback()
         songLibrary.recordPlay (currentSong);
         if (const auto song = songLibrary.songById (currentSong))
             listeners.call ([&] (Listener& l) { l.playCounted (*song, startedAt); });
-        sendChangeMessage();
+        // The song's play count and last play are library data that pages show.
+        listeners.call ([] (Listener& l) { l.libraryChanged(); });
     }
 
     if (libraryScanner.isScanning())
@@ -546,7 +533,6 @@ void Player::timerCallback()
         status.showScanProgress (libraryScanner.progress());
         if (status.text() != before)
             listeners.call ([] (Listener& l) { l.statusChanged(); });
-        sendChangeMessage();
     }
 
     if (! audioEngine.isPlaying() && ! libraryScanner.isBusy())
@@ -561,7 +547,6 @@ void Player::songFinished()
         // The engine stopped by itself before this call and reports no
         // change of its play state afterwards.
         listeners.call ([] (Listener& l) { l.playStateChanged (false); });
-        sendChangeMessage();
         return;
     }
 
@@ -577,7 +562,6 @@ void Player::songFinished()
     audioEngine.play();
     if (const auto song = songLibrary.songById (currentSong))
         listeners.call ([&] (Listener& l) { l.playResumed (*song); });
-    sendChangeMessage();
 }
 
 void Player::scanReported (const ScanReport& report)
@@ -591,8 +575,6 @@ void Player::scanReported (const ScanReport& report)
     listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
     if (report.finished)
         statusChanged();
-    else
-        sendChangeMessage();
 }
 
 void Player::waveformArrived (SongId id, const Waveform& outline)
@@ -602,6 +584,5 @@ void Player::waveformArrived (SongId id, const Waveform& outline)
 
     currentWaveform = outline;
     listeners.call ([] (Listener& l) { l.waveformChanged(); });
-    sendChangeMessage();
 }
 } // namespace zelvo

@@ -39,12 +39,10 @@ class LastFmLink;
     talks to the player and reaches the library, settings and services
     through it; services that follow playback attach as listeners.
 
-    Message thread only. Listeners hear each kind of change through its own
-    Player::Listener call. The untyped change message still goes out after
-    every state change, including every change of its queue, for views not
-    yet moved to the listener. */
-class Player : public juce::ChangeBroadcaster,
-               private juce::ChangeListener,
+    Message thread only. Views and services hear each kind of change
+    through its own Player::Listener call, so each re-reads only what it
+    shows. */
+class Player : private juce::ChangeListener,
                private juce::Timer
 {
 public:

@@ -16,14 +16,12 @@ SettingsPage::SettingsPage (Player& playerToUse, Navigator&)
 
     content->onLayoutChanged = [this] { sizeContent(); };
 
-    player.addChangeListener (this);
-    player.library().addChangeListener (this);
+    player.addListener (this);
 }
 
 SettingsPage::~SettingsPage()
 {
-    player.library().removeChangeListener (this);
-    player.removeChangeListener (this);
+    player.removeListener (this);
 }
 
 void SettingsPage::refresh()
@@ -55,13 +53,21 @@ void SettingsPage::sizeContent()
     content->setSize (juce::jmax (0, width), juce::jmax (100, content->contentHeightFor (width)));
 }
 
-void SettingsPage::changeListenerCallback (juce::ChangeBroadcaster* source)
+void SettingsPage::libraryChanged()
 {
-    if (! isShowing())
-        return;
-    if (source == &player.library())
+    if (isShowing())
         content->refresh();
-    else
+}
+
+void SettingsPage::statusChanged()
+{
+    if (isShowing())
+        content->refreshPlayerState();
+}
+
+void SettingsPage::optionsChanged()
+{
+    if (isShowing())
         content->refreshPlayerState();
 }
 } // namespace zelvo

@@ -1,20 +1,18 @@
 #pragma once
 
+#include "playback/Player.h"
 #include "ui/Page.h"
-
-#include <juce_events/juce_events.h>
 
 #include <memory>
 
 namespace zelvo
 {
 class Navigator;
-class Player;
 
-/** Page 9: the library's music folders and every user-facing setting, in
-    one scrolling column under the header "Settings". */
+/** The library's music folders and every user-facing setting, in one
+    scrolling column under the header "Settings". */
 class SettingsPage : public Page,
-                     private juce::ChangeListener
+                     private Player::Listener
 {
 public:
     class Content;
@@ -33,7 +31,11 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    // Player::Listener: the library's figures and folders, and the player's
+    // own state (the status line, keylock), each re-read only while shown.
+    void libraryChanged() override;
+    void statusChanged() override;
+    void optionsChanged() override;
     void sizeContent();
 
     Player& player;

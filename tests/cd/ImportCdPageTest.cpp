@@ -1,10 +1,14 @@
 #include "cd/DiscImages.h"
 #include "support/StandInHttpServer.h"
+#include "ui/CdImportSession.h"
 #include "ui/ImportCdForm.h"
 #include "ui/ImportCdPage.h"
 #include "ui/Navigator.h"
 #include "ui/PlayerWindowFixture.h"
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace zelvo
 {
@@ -17,6 +21,15 @@ struct NoNavigation : Navigator
     void editTags (juce::int64) override {}
     void toggleMiniPlayer() override {}
 };
+
+const std::string releaseId = "0c1a4f2e-1111-2222-3333-444455556666";
+
+std::string releaseWithCover()
+{
+    return "{\"releases\":[{\"id\":\"" + releaseId + "\",\"title\":\"Late\",\"artist-credit\":[{\"name\":\"Band\"}],"
+           "\"cover-art-archive\":{\"front\":true},"
+           "\"media\":[{\"position\":1,\"tracks\":[{\"title\":\"A\",\"length\":2000},{\"title\":\"B\",\"length\":2000}]}]}]}";
+}
 
 std::string oneRelease()
 {
@@ -83,6 +96,37 @@ TEST_F (ImportCdPageTest, AnAnswerForTheShownDiscFillsTheForm)
     EXPECT_EQ (page.getState(), ImportCdPage::State::ready);
     EXPECT_EQ (page.getSession().draft().albumText(), "Late");
     EXPECT_EQ (page.getSession().draft().getFirstStatus(), "Names from MusicBrainz.");
+}
+
+TEST_F (ImportCdPageTest, ACoverThatArrivesAfterTheDiscWentIsDropped)
+{
+    std::atomic<bool> answerCover { false };
+    const auto coverPath = "/release/" + releaseId + "/front-500";
+    services.setHandler ([&] (const test::HttpRequest& request)
+                         {
+                             if (request.path != coverPath)
+                                 return test::HttpReply::json (releaseWithCover());
+                             while (! answerCover)
+                                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                             return test::HttpReply::bytes ("not really a jpeg", "image/jpeg");
+                         });
+    start();
+    CdImportSession session (*player);
+    session.poll();
+    ASSERT_TRUE (test::waitUntil ([&] { return session.draft().isCoverDownloading(); }));
+    ASSERT_TRUE (test::waitUntil ([&] { return services.requestsTo (coverPath).size() == 1; }));
+    EXPECT_EQ (session.draft().albumText(), "Late");
+
+    // The disc goes away while the cover is on its way.
+    disc.path().deleteRecursively();
+    session.poll();
+    EXPECT_EQ (session.getState(), CdImportSession::State::noDrive);
+
+    answerCover = true;
+    ASSERT_TRUE (test::waitUntil ([&] { return poolIdle(); }));
+    test::deliverPendingMessages();
+    EXPECT_FALSE (session.draft().getCover().has_value());
+    EXPECT_EQ (session.draft().getCoverNote(), "Fetching the cover...");
 }
 } // namespace
 } // namespace zelvo
