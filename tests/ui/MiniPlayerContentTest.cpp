@@ -35,7 +35,8 @@ TEST_F (MiniPlayerContentTest, ItsButtonsWorkThePlayer)
     content.playButton().triggerClick();
     test::deliverPendingMessages();
     EXPECT_FALSE (player->isPlaying());
-    EXPECT_EQ (content.playButton().getIcon(), Icons::playArrow);
+    // The engine tells of a pause on its next tick, not within the click.
+    EXPECT_TRUE (test::waitUntil ([&] { return content.playButton().getIcon() == Icons::playArrow; }));
 
     content.nextButton().triggerClick();
     test::deliverPendingMessages();

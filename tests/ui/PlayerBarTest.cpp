@@ -123,7 +123,8 @@ TEST_F (PlayerBarTest, ButtonsActThroughThePlayer)
     bar->playButton().triggerClick();
     test::deliverPendingMessages();
     EXPECT_FALSE (player->isPlaying());
-    EXPECT_EQ (bar->playButton().getIcon(), Icons::playArrow);
+    // The engine tells of a pause on its next tick, not within the click.
+    EXPECT_TRUE (test::waitUntil ([&] { return bar->playButton().getIcon() == Icons::playArrow; }));
 
     bar->favouriteButton().triggerClick();
     test::deliverPendingMessages();
