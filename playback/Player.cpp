@@ -1,5 +1,6 @@
 #include "playback/Player.h"
 
+#include "core/ThreadStop.h"
 #include "metadata/SongFileImport.h"
 #include "playback/CoverFinderLink.h"
 #include "playback/CurrentLyrics.h"
@@ -47,6 +48,9 @@ Player::~Player()
     stopTimer();
     settleSkip();
     saveState();
+    // The analysis may be deep in a long song: it winds down while the rest
+    // is taken apart, instead of being asked only when its turn comes.
+    ThreadStop::request (analysis);
     playQueue.removeChangeListener (this);
     songLibrary.removeChangeListener (this);
 
