@@ -6,12 +6,24 @@
 
 namespace zelvo
 {
-GuardedFileStream::GuardedFileStream (const juce::File& file, bool endAtZeroRuns)
-    : in (file)
+namespace
 {
-    if (! in.openedOk())
+constexpr int bufferSize = 1 << 16;
+
+juce::FileInputStream* openFile (const juce::File& file, bool& opened)
+{
+    auto* stream = new juce::FileInputStream (file);
+    opened = stream->openedOk();
+    return stream;
+}
+} // namespace
+
+GuardedFileStream::GuardedFileStream (const juce::File& file, bool endAtZeroRuns)
+    : in (openFile (file, opened), bufferSize, true)
+{
+    if (! opened)
         return;
-    fileSize = std::max<juce::int64> (0, in.getTotalLength());
+    fileSize = std::max<juce::int64> (0, file.getSize());
     dataEnd = endOfData (file, fileSize);
     setEndAtZeroRuns (endAtZeroRuns);
 }

@@ -29,7 +29,7 @@ public:
 
     GuardedFileStream (const juce::File& file, bool endAtZeroRuns);
 
-    bool openedOk() const noexcept { return in.openedOk(); }
+    bool openedOk() const noexcept { return opened; }
 
     /** Turns the garbage guard on or off, e.g. once a container shows what it holds. */
     void setEndAtZeroRuns (bool on);
@@ -48,7 +48,9 @@ private:
     static juce::int64 endOfData (const juce::File& file, juce::int64 size);
     void noteZeros (const juce::uint8* bytes, int count);
 
-    juce::FileInputStream in;
+    bool opened = false; // set while `in` is made, so declared before it
+    // Buffered: libmpg123 hunts for a frame sync a byte per read.
+    juce::BufferedInputStream in;
     juce::int64 fileSize = 0;
     juce::int64 dataEnd = 0;    // where the file's tail hole begins
     juce::int64 end = 0;        // where reading ends: the size, or the start of garbage
