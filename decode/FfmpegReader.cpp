@@ -151,7 +151,10 @@ bool FfmpegReader::open (const juce::File& file)
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     lengthInSamples = durationInFrames();
-    return lengthInSamples > 0;
+    // Packets that decode to nothing (an ADTS stream of bare headers) make
+    // no song, whatever length they add up to. The frame decoded here is
+    // kept for the first read.
+    return lengthInSamples > 0 && decodeIntoCache() == Decoded::frame;
 }
 
 bool FfmpegReader::openDecoder()
