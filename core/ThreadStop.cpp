@@ -20,4 +20,14 @@ void ThreadStop::stopAndWait (juce::Thread& thread, int patienceMs)
     thread.waitForThreadToExit (-1);
     Log::info ("app", "The " + thread.getThreadName().toLowerCase() + " thread has stopped");
 }
+
+void ThreadStop::stopAndWait (juce::ThreadPool& pool, int patienceMs, const juce::String& name)
+{
+    if (pool.removeAllJobs (true, patienceMs))
+        return;
+
+    Log::warning ("app", "The " + name + " jobs are taking long to stop; waiting for them");
+    pool.removeAllJobs (true, -1);
+    Log::info ("app", "The " + name + " jobs have stopped");
+}
 } // namespace zelvo

@@ -17,5 +17,10 @@ public:
 
     /** Asks, then waits until the thread has ended. */
     static void stopAndWait (juce::Thread& thread, int patienceMs);
+
+    /** The same for a pool: its waiting jobs are dropped, its running ones
+        asked to stop and waited for, so that the pool's own destructor
+        finds nothing left to kill. `name` names the pool in the log. */
+    static void stopAndWait (juce::ThreadPool& pool, int patienceMs, const juce::String& name);
 };
 } // namespace zelvo

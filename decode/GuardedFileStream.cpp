@@ -94,6 +94,8 @@ int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
 {
     if (juce::Thread::currentThreadShouldExit())
         stopped = true;
+    else if (auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob(); job != nullptr && job->shouldExit())
+        stopped = true;
     if (stopped || maxBytesToRead <= 0 || position >= end)
         return 0;
 

@@ -7,7 +7,7 @@ namespace zelvo
 /** The file a decoder reads, with two guards that no decoder library keeps by
     itself.
 
-    Stopping: once the reading thread is asked to stop, the file reads as
+    Stopping: once the reading thread (or pool job) is asked to stop, the file reads as
     ended, so a decoder deep in a search (for a frame sync, a page, the
     length of a stream) gives up at its next read instead of holding the
     thread until it is killed.

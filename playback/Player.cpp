@@ -14,6 +14,7 @@ namespace
 {
 constexpr int tickHz = 4;
 constexpr double restartThresholdSeconds = 3.0;
+constexpr int networkStopPatienceMs = 5000;
 
 juce::int64 nowUnixSeconds()
 {
@@ -66,6 +67,7 @@ Player::~Player()
     lastFmLink.reset();
     coverLink.reset();
     currentLyrics.reset();
+    ThreadStop::stopAndWait (network, networkStopPatienceMs, "network");
 }
 
 void Player::wireCallbacks()
