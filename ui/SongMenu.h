@@ -17,8 +17,8 @@ class SongActions;
 /** The context menu of a list of songs: which items a selection gets, in
     which order and state, and what each does once chosen. The songs' work
     goes to the list's SongActions; what only the list can do to its own rows
-    goes back to it through the callbacks below. Items chosen after the menu
-    is gone do nothing. Message thread only. */
+    goes back to it through the callbacks below. An item chosen, or a
+    question answered, after the list is gone does nothing. Message thread only. */
 class SongMenu
 {
 public:
