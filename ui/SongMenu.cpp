@@ -30,7 +30,10 @@ juce::PopupMenu SongMenu::build (const std::vector<Song>& rows, int row, const s
     const auto n = (int) ids.size();
     const auto song = rows[(size_t) row];
 
-    menu.addItem ("Play", whileAlive ([this, row] { if (playRow != nullptr) playRow (row); }));
+    menu.addItem ("Play", whileAlive ([this, row] {
+                      if (playRow != nullptr)
+                          playRow (row);
+                  }));
     menu.addItem ("Play next", whileAlive ([this, ids] { actions.playNext (ids); }));
     menu.addItem ("Add to queue", whileAlive ([this, ids] { actions.addToQueue (ids); }));
 
@@ -47,10 +50,14 @@ juce::PopupMenu SongMenu::build (const std::vector<Song>& rows, int row, const s
 
     menu.addSubMenu ("Add to playlist", playlistsMenu (ids));
 
+    const auto removeRows = whileAlive ([this] {
+        if (removeSelectedRows != nullptr)
+            removeSelectedRows();
+    });
     if (holder == Holder::playlist)
-        menu.addItem ("Remove from playlist", whileAlive ([this] { if (removeSelectedRows != nullptr) removeSelectedRows(); }));
+        menu.addItem ("Remove from playlist", removeRows);
     if (holder == Holder::queue)
-        menu.addItem ("Remove from queue", whileAlive ([this] { if (removeSelectedRows != nullptr) removeSelectedRows(); }));
+        menu.addItem ("Remove from queue", removeRows);
 
     menu.addItem (n == 1 ? juce::String ("Remove from library...") : "Remove " + juce::String (n) + " songs from library...",
                   whileAlive ([this, ids] { confirmRemoveFromLibrary (ids); }));
