@@ -18,8 +18,8 @@ const char* const portalPath = "/org/freedesktop/portal/desktop";
 const char* const chooserInterface = "org.freedesktop.portal.FileChooser";
 const char* const requestInterface = "org.freedesktop.portal.Request";
 
-// OpenFile itself only hands back a request object; a portal that takes
-// longer than this to do so is not answering.
+// OpenFile and SaveFile only hand back a request object; a portal that
+// takes longer than this to do so is not answering.
 constexpr auto callTimeout = std::chrono::seconds (5);
 
 using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
@@ -53,8 +53,19 @@ PortalFileChooser::~PortalFileChooser()
 
 void PortalFileChooser::ask (const Request& request, std::function<void (Outcome, const juce::File&)> onDone)
 {
+    start ({ request, {} }, false, std::move (onDone));
+}
+
+void PortalFileChooser::askToSave (const SaveRequest& request, std::function<void (Outcome, const juce::File&)> onDone)
+{
+    start (request, true, std::move (onDone));
+}
+
+void PortalFileChooser::start (const SaveRequest& request, bool save, std::function<void (Outcome, const juce::File&)> onDone)
+{
     stopThread (4000);
     question = request;
+    saving = save;
     done = std::move (onDone);
     startThread();
 }
@@ -126,8 +137,16 @@ PortalFileChooser::Outcome PortalFileChooser::converse (juce::File& chosen)
         std::map<std::string, sdbus::Variant> options;
         options["handle_token"] = sdbus::Variant (token);
         options["modal"] = sdbus::Variant (true);
-        options["multiple"] = sdbus::Variant (false);
-        options["directory"] = sdbus::Variant (question.folder);
+        if (saving)
+        {
+            if (question.currentName.isNotEmpty())
+                options["current_name"] = sdbus::Variant (question.currentName.toStdString());
+        }
+        else
+        {
+            options["multiple"] = sdbus::Variant (false);
+            options["directory"] = sdbus::Variant (question.folder);
+        }
 
         if (question.startFolder.isDirectory())
         {
@@ -148,7 +167,7 @@ PortalFileChooser::Outcome PortalFileChooser::converse (juce::File& chosen)
         }
 
         auto proxy = sdbus::createProxy (*connection, portalService, portalPath);
-        proxy->callMethod ("OpenFile")
+        proxy->callMethod (saving ? "SaveFile" : "OpenFile")
             .onInterface (chooserInterface)
             .withArguments (std::string(), question.title.toStdString(), options)
             .withTimeout (callTimeout)
