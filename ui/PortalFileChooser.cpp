@@ -1,6 +1,7 @@
 #include "ui/PortalFileChooser.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -48,7 +49,7 @@ PortalFileChooser::PortalFileChooser() : juce::Thread ("File chooser portal")
 
 PortalFileChooser::~PortalFileChooser()
 {
-    stopThread (4000);
+    ThreadStop::stopAndWait (*this, 4000);
 }
 
 void PortalFileChooser::ask (const Request& request, std::function<void (Outcome, const juce::File&)> onDone)
@@ -63,7 +64,7 @@ void PortalFileChooser::askToSave (const SaveRequest& request, std::function<voi
 
 void PortalFileChooser::start (const SaveRequest& request, bool save, std::function<void (Outcome, const juce::File&)> onDone)
 {
-    stopThread (4000);
+    ThreadStop::stopAndWait (*this, 4000);
     question = request;
     saving = save;
     done = std::move (onDone);
