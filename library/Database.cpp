@@ -244,16 +244,24 @@ int Database::userVersion()
 void Database::migrate (int storedVersion, const juce::File& file)
 {
     const auto& scripts = schemaMigrationScripts();
+    if (storedVersion >= (int) scripts.size())
+        return;
+
+    // A step may rebuild a table that others refer to: with the keys on,
+    // dropping the old table would take every row that refers to it along.
+    // The keys are checked as a whole before each step commits instead.
+    juce::String ignored;
+    run ("PRAGMA foreign_keys = OFF", ignored);
 
     for (int version = storedVersion + 1; version <= (int) scripts.size(); ++version)
     {
         int rc = SQLITE_OK;
         if ((rc = run ("BEGIN IMMEDIATE", error)) != SQLITE_OK
             || (rc = run (scripts[(size_t) version - 1], error)) != SQLITE_OK
+            || (rc = checkReferences (error)) != SQLITE_OK
             || (rc = run ("PRAGMA user_version = " + juce::String (version), error)) != SQLITE_OK
             || (rc = run ("COMMIT", error)) != SQLITE_OK)
         {
-            juce::String ignored;
             if (sqlite3_get_autocommit (connection) == 0)
                 run ("ROLLBACK", ignored);
 
@@ -264,5 +272,30 @@ void Database::migrate (int storedVersion, const juce::File& file)
             return;
         }
     }
+
+    run ("PRAGMA foreign_keys = ON", ignored);
+}
+
+int Database::checkReferences (juce::String& message)
+{
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2 (connection, "PRAGMA foreign_key_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_step (check);
+        if (rc == SQLITE_ROW)
+            message = "a row of " + juce::String::fromUTF8 ((const char*) sqlite3_column_text (check, 0))
+                      + " refers to a row of " + juce::String::fromUTF8 ((const char*) sqlite3_column_text (check, 2))
+                      + " that is not there";
+        else if (rc != SQLITE_DONE)
+            message = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+        rc = rc == SQLITE_DONE ? SQLITE_OK : (rc == SQLITE_ROW ? SQLITE_CONSTRAINT_FOREIGNKEY : rc);
+    }
+    else
+    {
+        message = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+    }
+    sqlite3_finalize (check);
+    return rc;
 }
 } // namespace zelvo

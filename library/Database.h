@@ -27,7 +27,7 @@ namespace zelvo
 class Database
 {
 public:
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     /** How long a statement waits, by default, for another connection's write lock. */
     static constexpr int busyTimeoutMs = 10000;
 
@@ -92,6 +92,8 @@ private:
     void open (const juce::File& file);
     void configure();
     void migrate (int storedVersion, const juce::File& file);
+    /** SQLITE_OK when every foreign key finds its row; else a failure, and why in `message`. */
+    int checkReferences (juce::String& message);
     void failOpening (DatabaseProblem::Kind kind, const juce::String& logLine, const juce::File& file);
     void report (const DatabaseProblem& problem, const juce::String& logLine);
     void close();

@@ -9,7 +9,7 @@ namespace zelvo
 class Database;
 
 /** The excluded_songs table: files the user removed from the library, which
-    scans leave out. Songs are excluded as they are removed (SongsTable). One
+    scans leave out (by exact path, as the file system names them). Songs are excluded as they are removed (SongsTable). One
     per connection and thread. */
 class ExcludedSongsTable
 {

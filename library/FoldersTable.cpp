@@ -17,7 +17,7 @@ std::vector<FoldersTable::Folder> FoldersTable::all()
 juce::StringArray FoldersTable::paths()
 {
     juce::StringArray paths;
-    Statement query (db, "SELECT path FROM folders ORDER BY path");
+    Statement query (db, "SELECT path FROM folders ORDER BY path COLLATE NOCASE, path");
     while (query.step())
         paths.add (query.columnText (0));
     return paths;

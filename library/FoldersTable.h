@@ -23,7 +23,8 @@ public:
 
     /** Every folder, in the order the table keeps them. */
     std::vector<Folder> all();
-    /** The folders' paths, sorted. */
+    /** The folders' paths, sorted without regard to case (paths themselves
+        compare exactly: /Music and /music are two folders). */
     juce::StringArray paths();
 
     /** Adds the folder unless it is there; true unless the write failed. */

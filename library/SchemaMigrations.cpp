@@ -108,6 +108,67 @@ CREATE TABLE online_covers (
     checked_at INTEGER NOT NULL
 );
 )SQL";
+
+// Paths compare exactly, as the file system does: two files whose names
+// differ only in case are two songs. SQLite cannot change a column's
+// collation in place, so the three tables of paths are built anew under
+// their own names and take the old ones' places, keeping every id. The old
+// rule let no two stored paths differ only in case, so every row fits the
+// new one. Favourite artists are names, not paths, and keep comparing
+// without regard to case.
+const char* const version4 = R"SQL(
+CREATE TABLE folders_exact (
+    id INTEGER PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE
+);
+INSERT INTO folders_exact (id, path) SELECT id, path FROM folders;
+DROP TABLE folders;
+ALTER TABLE folders_exact RENAME TO folders;
+
+CREATE TABLE songs_exact (
+    id INTEGER PRIMARY KEY,
+    path TEXT NOT NULL UNIQUE,
+    folder_id INTEGER REFERENCES folders(id) ON DELETE CASCADE,
+    title TEXT NOT NULL,
+    artist TEXT NOT NULL DEFAULT '',
+    album_artist TEXT NOT NULL DEFAULT '',
+    album TEXT NOT NULL DEFAULT '',
+    genre TEXT NOT NULL DEFAULT '',
+    composer TEXT NOT NULL DEFAULT '',
+    year INTEGER NOT NULL DEFAULT 0,
+    track_no INTEGER NOT NULL DEFAULT 0,
+    disc_no INTEGER NOT NULL DEFAULT 0,
+    duration REAL NOT NULL DEFAULT 0,
+    sample_rate INTEGER NOT NULL DEFAULT 0,
+    bitrate INTEGER NOT NULL DEFAULT 0,
+    channels INTEGER NOT NULL DEFAULT 0,
+    file_size INTEGER NOT NULL DEFAULT 0,
+    file_mtime INTEGER NOT NULL DEFAULT 0,
+    has_artwork INTEGER NOT NULL DEFAULT 0,
+    added_at INTEGER NOT NULL,
+    is_favourite INTEGER NOT NULL DEFAULT 0,
+    play_count INTEGER NOT NULL DEFAULT 0,
+    skip_count INTEGER NOT NULL DEFAULT 0,
+    last_played INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO songs_exact (id, path, folder_id, title, artist, album_artist, album, genre, composer, year,
+                         track_no, disc_no, duration, sample_rate, bitrate, channels, file_size, file_mtime,
+                         has_artwork, added_at, is_favourite, play_count, skip_count, last_played)
+    SELECT id, path, folder_id, title, artist, album_artist, album, genre, composer, year,
+           track_no, disc_no, duration, sample_rate, bitrate, channels, file_size, file_mtime,
+           has_artwork, added_at, is_favourite, play_count, skip_count, last_played
+    FROM songs;
+DROP TABLE songs;
+ALTER TABLE songs_exact RENAME TO songs;
+CREATE INDEX idx_songs_folder ON songs(folder_id);
+
+CREATE TABLE excluded_songs_exact (
+    path TEXT PRIMARY KEY
+);
+INSERT INTO excluded_songs_exact (path) SELECT path FROM excluded_songs;
+DROP TABLE excluded_songs;
+ALTER TABLE excluded_songs_exact RENAME TO excluded_songs;
+)SQL";
 } // namespace
 
 const std::vector<juce::String>& schemaMigrationScripts()
@@ -116,6 +177,7 @@ const std::vector<juce::String>& schemaMigrationScripts()
         juce::String::fromUTF8 (version1),
         juce::String::fromUTF8 (version2),
         juce::String::fromUTF8 (version3),
+        juce::String::fromUTF8 (version4),
     };
     return scripts;
 }

@@ -36,7 +36,7 @@ public:
     /** The songs of these ids that exist, in no particular order. */
     std::vector<Song> load (const std::vector<juce::int64>& ids);
 
-    /** The id of the song with this path (compared without regard to case), or 0. */
+    /** The id of the song with exactly this path, or 0. */
     juce::int64 idOfPath (const juce::String& path);
 
     /** What the scanner needs to know of a stored row to tell whether its file changed. */

@@ -17,10 +17,10 @@ namespace
 {
 std::string folderPrefix (const juce::String& folderPath)
 {
-    auto key = LibraryScan::pathKey (folderPath.toStdString());
-    if (key.empty() || key.back() != '/')
-        key += '/';
-    return key;
+    auto prefix = folderPath.toStdString();
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    return prefix;
 }
 
 juce::String fromUtf8 (const std::string& text)
@@ -53,15 +53,6 @@ LibraryScan::LibraryScan (Database& database, juce::CriticalSection& lock, ScanP
       onBatchCommitted (std::move (batchCommitted)),
       songRows (database)
 {
-}
-
-std::string LibraryScan::pathKey (const std::string& path)
-{
-    auto key = path;
-    for (auto& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = (char) (c - 'A' + 'a');
-    return key;
 }
 
 ScanReport LibraryScan::run()
@@ -97,7 +88,7 @@ void LibraryScan::loadKnownSongs()
         song.fileSize = stored.fileSize;
         song.seen = stored.addedOnItsOwn; // songs added on their own are never removed
         song.artwork = stored.artwork;
-        knownSongs[pathKey (stored.path.toStdString())] = song;
+        knownSongs[stored.path.toStdString()] = song;
     });
 }
 
@@ -105,7 +96,7 @@ void LibraryScan::loadExcludedPaths()
 {
     ExcludedSongsTable (db).forEachPath ([this] (const juce::String& path)
     {
-        excludedPaths.insert (pathKey (path.toStdString()));
+        excludedPaths.insert (path.toStdString());
     });
 }
 
@@ -155,7 +146,7 @@ bool LibraryScan::holdsKnownSongs (const juce::String& folderPath) const
 void LibraryScan::markAway (const juce::String& path, bool isLibraryFolder)
 {
     // The path itself may be a file that could not be looked at, or a folder.
-    const auto exact = pathKey (path.toStdString());
+    const auto exact = path.toStdString();
     const auto prefix = folderPrefix (path);
     int kept = 0;
     for (auto& [key, song] : knownSongs)
@@ -199,13 +190,12 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
     if (! isSupportedAudioFile (juce::File (fromUtf8 (file.path))))
         return;
 
-    const auto key = pathKey (file.path);
-    if (excludedPaths.count (key) > 0)
+    if (excludedPaths.count (file.path) > 0)
         return;
 
     updateProgress ([] (ScanProgress& p) { ++p.found; });
 
-    const auto known = knownSongs.find (key);
+    const auto known = knownSongs.find (file.path);
     if (known != knownSongs.end())
     {
         known->second.seen = true;
@@ -274,12 +264,11 @@ void LibraryScan::readFile (const LibraryFolder& folder, const WalkedFile& file,
 
 bool LibraryScan::folderHasImage (const WalkedFile& file, const FolderFiles& folderFiles)
 {
-    const auto key = pathKey (file.folder);
-    if (const auto found = folderImages.find (key); found != folderImages.end())
+    if (const auto found = folderImages.find (file.folder); found != folderImages.end())
         return found->second;
 
     const bool hasImage = ArtworkCache::chooseFolderImage (folderFiles.names).isNotEmpty();
-    folderImages.emplace (key, hasImage);
+    folderImages.emplace (file.folder, hasImage);
     return hasImage;
 }
 

@@ -34,10 +34,6 @@ public:
     /** The whole pass; returns what its last commit changed (not yet reported). */
     ScanReport run();
 
-    /** The key paths are matched by: ASCII letters folded to lower case,
-        exactly as the NOCASE collation of the path columns compares them. */
-    static std::string pathKey (const std::string& path);
-
     static constexpr int batchSize = 250;
 
 private:
@@ -101,10 +97,12 @@ private:
     const std::function<bool()> shouldStop;
     const std::function<void (ScanReport)> onBatchCommitted;
 
+    // Keyed by the path's bytes: paths compare exactly, as the file system
+    // and the path columns compare them.
     std::unordered_map<std::string, KnownSong> knownSongs;
     std::unordered_set<std::string> excludedPaths;
     std::vector<LibraryFolder> folders;
-    std::unordered_map<std::string, bool> folderImages; // folder key -> holds a cover image
+    std::unordered_map<std::string, bool> folderImages; // folder path -> holds a cover image
     std::vector<PendingWrite> pending;
     ScanReport batch; // what has been committed since the last report
 

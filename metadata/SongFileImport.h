@@ -8,8 +8,8 @@ namespace zelvo
 {
 class Database;
 
-/** The id of the library song with this path (paths compare without regard
-    to case), or 0 when the library has none. */
+/** The id of the library song with exactly this path, or 0 when the library
+    has none. */
 juce::int64 findSongByPath (Database& db, const juce::File& file);
 
 /** Adds a music file that is outside the library folders as a song of its

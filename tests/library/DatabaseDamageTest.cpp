@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P (Damage, DatabaseOpenFailure,
                           ::testing::Values (OpenFailure { test::Damage::randomBytes, Kind::notADatabase, "file is not a database" },
                                              OpenFailure { test::Damage::truncated, Kind::damaged, "database disk image is malformed" },
                                              OpenFailure { test::Damage::newerVersion, Kind::newerVersion,
-                                                           "it is at schema version 99, newer than this program's 3" }),
+                                                           "it is at schema version 99, newer than this program's 4" }),
                           nameOfDamage);
 
 /** A library whose songs table's root page is noise: it opens, and the

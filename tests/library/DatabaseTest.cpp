@@ -54,7 +54,7 @@ juce::int64 addSong (Database& db, const juce::String& path, juce::int64 folderI
     return db.lastInsertRowId();
 }
 
-TEST (Database, NewFolderGetsTheWholeSchemaAtVersionThree)
+TEST (Database, NewFolderGetsTheWholeSchemaAtTheCurrentVersion)
 {
     test::TempFolder temp;
     const auto file = temp.file ("fresh/sub/library.db");
@@ -62,7 +62,7 @@ TEST (Database, NewFolderGetsTheWholeSchemaAtVersionThree)
 
     ASSERT_TRUE (db.isOpen());
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (db.userVersion(), 3);
+    EXPECT_EQ (db.userVersion(), 4);
     EXPECT_EQ (schemaObjects (db), juce::StringArray ({
         "excluded_songs", "favourite_artists", "folders", "idx_play_history_song", "idx_playlist_songs",
         "idx_songs_folder", "lyrics", "online_covers", "play_history", "playlist_songs", "playlists",
@@ -76,7 +76,7 @@ TEST (Database, NewFolderGetsTheWholeSchemaAtVersionThree)
     EXPECT_EQ (scalar (db, "PRAGMA synchronous"), 1); // NORMAL
 }
 
-TEST (Database, VersionOneMigratesToThreeAndDropsCachedWaveforms)
+TEST (Database, VersionOneMigratesToTheCurrentVersionAndDropsCachedWaveforms)
 {
     test::TempFolder temp;
     const auto file = temp.file ("library.db");
@@ -93,7 +93,7 @@ TEST (Database, VersionOneMigratesToThreeAndDropsCachedWaveforms)
     }
 
     Database db (file);
-    EXPECT_EQ (db.userVersion(), 3);
+    EXPECT_EQ (db.userVersion(), 4);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM waveforms"), 0);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs"), 1);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM settings"), 1);
@@ -112,7 +112,7 @@ TEST (Database, CurrentVersionRunsNoScript)
                               "INSERT INTO waveforms VALUES (1, 5, x'01')"));
     }
     Database again (file);
-    EXPECT_EQ (again.userVersion(), 3);
+    EXPECT_EQ (again.userVersion(), 4);
     EXPECT_EQ (scalar (again, "SELECT count(*) FROM waveforms"), 1);
 }
 
@@ -133,7 +133,7 @@ TEST (Database, ANewerVersionIsNotOpenedAndLeftAsItIs)
         EXPECT_FALSE (again.isOpen());
         ASSERT_TRUE (again.problem().has_value());
         EXPECT_EQ (again.problem()->kind, DatabaseProblem::Kind::newerVersion);
-        EXPECT_EQ (again.openError(), "it is at schema version 7, newer than this program's 3");
+        EXPECT_EQ (again.openError(), "it is at schema version 7, newer than this program's 4");
 
         const auto errors = log.linesAt ("error", "database");
         ASSERT_EQ (errors.size(), 1);
@@ -195,7 +195,7 @@ TEST (Database, AFailedMigrationLeavesThePreviousVersionUnopenedAndIsRetriedNext
 
     Database retried (file);
     EXPECT_TRUE (retried.isOpen());
-    EXPECT_EQ (retried.userVersion(), 3);
+    EXPECT_EQ (retried.userVersion(), 4);
     EXPECT_EQ (scalar (retried, "SELECT count(*) FROM waveforms"), 0);
 }
 
@@ -270,7 +270,7 @@ TEST (Database, DeletingSongsAndFoldersCascades)
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM playlists"), 2); // playlists themselves stay
 }
 
-TEST (Database, PathsAndArtistNamesCompareWithoutCase)
+TEST (Database, PathsCompareExactlyAndArtistNamesWithoutCase)
 {
     test::TempFolder temp;
     Database db (temp.file ("library.db"));
@@ -279,22 +279,26 @@ TEST (Database, PathsAndArtistNamesCompareWithoutCase)
     {
         const char* first;
         const char* second;
+        bool secondTaken;
     };
     const Case statements[] {
         { "INSERT INTO songs (path, title, added_at) VALUES ('/Music/Song.MP3', 't', 1)",
-          "INSERT INTO songs (path, title, added_at) VALUES ('/music/song.mp3', 't', 1)" },
-        { "INSERT INTO folders (path) VALUES ('/Music')", "INSERT INTO folders (path) VALUES ('/MUSIC')" },
-        { "INSERT INTO excluded_songs VALUES ('/a/B.flac')", "INSERT INTO excluded_songs VALUES ('/A/b.FLAC')" },
-        { "INSERT INTO favourite_artists VALUES ('Björk Band')", "INSERT INTO favourite_artists VALUES ('björk band')" },
+          "INSERT INTO songs (path, title, added_at) VALUES ('/music/song.mp3', 't', 1)", true },
+        { "INSERT INTO songs (path, title, added_at) VALUES ('/Music/Same.mp3', 't', 1)",
+          "INSERT INTO songs (path, title, added_at) VALUES ('/Music/Same.mp3', 't', 1)", false },
+        { "INSERT INTO folders (path) VALUES ('/Music')", "INSERT INTO folders (path) VALUES ('/MUSIC')", true },
+        { "INSERT INTO excluded_songs VALUES ('/a/B.flac')", "INSERT INTO excluded_songs VALUES ('/A/b.FLAC')", true },
+        { "INSERT INTO favourite_artists VALUES ('Björk Band')", "INSERT INTO favourite_artists VALUES ('björk band')", false },
     };
 
     for (const auto& c : statements)
     {
         EXPECT_TRUE (db.exec (juce::String::fromUTF8 (c.first))) << c.first;
-        EXPECT_FALSE (db.exec (juce::String::fromUTF8 (c.second))) << c.second;
+        EXPECT_EQ (db.exec (juce::String::fromUTF8 (c.second)), c.secondTaken) << c.second;
     }
 
-    EXPECT_EQ (scalar (db, "SELECT id FROM songs WHERE path = '/MUSIC/SONG.mp3'"), 1);
+    EXPECT_EQ (scalar (db, "SELECT id FROM songs WHERE path = '/music/song.mp3'"), 2);
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE path = '/MUSIC/SONG.mp3'"), 0);
 }
 
 TEST (Database, SecondWriterWaitsAtBeginImmediateAndSucceeds)

@@ -332,9 +332,10 @@ TEST_F (LibraryWrites, FoldersAreListedSortedAndRemovingOneTakesItsSongs)
     auto& lib = open();
     lib.addFolder ("/music/b");
     lib.addFolder ("/music/a");
-    lib.addFolder ("/MUSIC/B"); // the same folder
+    lib.addFolder ("/music/b"); // the same folder
+    lib.addFolder ("/MUSIC/B"); // another one: paths compare exactly
     EXPECT_EQ (changes->delivered(), 0);
-    EXPECT_EQ (lib.folders(), juce::StringArray ({ "/music/a", "/music/b" }));
+    EXPECT_EQ (lib.folders(), juce::StringArray ({ "/music/a", "/MUSIC/B", "/music/b" }));
 
     const auto b = scalar ("SELECT id FROM folders WHERE path = '/music/b'");
     add (SongRow ("/music/b/1.mp3").inFolder (b));
@@ -342,9 +343,9 @@ TEST_F (LibraryWrites, FoldersAreListedSortedAndRemovingOneTakesItsSongs)
     lib.reload();
     changes->delivered();
 
-    lib.removeFolder ("/Music/B");
+    lib.removeFolder ("/music/b");
     EXPECT_EQ (changes->delivered(), 1);
-    EXPECT_EQ (lib.folders(), juce::StringArray ({ "/music/a" }));
+    EXPECT_EQ (lib.folders(), juce::StringArray ({ "/music/a", "/MUSIC/B" }));
     EXPECT_EQ (Library::idsOf (lib.allSongs()), std::vector<juce::int64> { other });
     EXPECT_EQ (lib.excludedCount(), 0);
 }

@@ -40,8 +40,8 @@ TEST_F (SongsTableTest, ARescannedFileKeepsItsRowAndWhatTheUserGaveIt)
     ASSERT_TRUE (table.recordPlay (id, 5000));
     const auto addedAt = scalar ("SELECT added_at FROM songs WHERE id = " + juce::String (id));
 
-    // The same path in another case is the same file, and the same row.
-    EXPECT_EQ (table.storeScanned (facts (musicPath ("A.MP3"), 200), folder, tagsTitled ("Second")), id);
+    // The same path is the same file, and the same row.
+    EXPECT_EQ (table.storeScanned (facts (musicPath ("a.mp3"), 200), folder, tagsTitled ("Second")), id);
 
     const auto song = table.load (id);
     ASSERT_TRUE (song.has_value());
@@ -67,8 +67,9 @@ TEST_F (SongsTableTest, AFileAddedOnItsOwnTwiceIsOneSong)
     EXPECT_EQ (table.load (first)->title, "Loose");
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM songs"), 1);
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM songs WHERE folder_id IS NULL"), 1);
-    EXPECT_EQ (table.idOfPath (musicPath ("LOOSE.flac")), first);
+    EXPECT_EQ (table.idOfPath (musicPath ("loose.flac")), first);
     EXPECT_EQ (table.idOfPath (musicPath ("other.flac")), 0);
+    EXPECT_EQ (table.idOfPath (musicPath ("LOOSE.flac")), 0); // another file, by the file system's rule
 }
 
 TEST_F (SongsTableTest, RemovalExcludesOnlySongsFromLibraryFolders)

@@ -200,7 +200,7 @@ TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay
     const auto kept = addSong ("kept.mp3");
     const auto deleted = addSong ("deleted.mp3");
     const auto excluded = addSong ("excluded.mp3");
-    db.exec ("INSERT INTO excluded_songs (path) VALUES ('" + excluded.getFullPathName().toUpperCase() + "')");
+    db.exec ("INSERT INTO excluded_songs (path) VALUES ('" + excluded.getFullPathName() + "')");
     const auto loneId = test::insertSong (db, test::SongRow (temp.file ("elsewhere/opened.mp3").getFullPathName()));
 
     const auto first = scan();
@@ -222,6 +222,51 @@ TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (loneId)), 1);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs"), 2);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs WHERE song_id = " + juce::String (deletedId)), 0);
+}
+
+TEST_F (LibraryScannerTest, FilesWhoseNamesDifferOnlyInCaseAreTwoSongsWithTagsOfTheirOwn)
+{
+    addLibraryFolder();
+    const auto upper = addSong ("Album/Case.flac", ".flac");
+    const auto lower = addSong ("Album/case.flac", ".flac");
+    const auto retitle = [] (const juce::File& file, const juce::String& title)
+    {
+        SongTags tags;
+        ASSERT_TRUE (readTags (file, tags));
+        tags.title = title;
+        ASSERT_TRUE (writeTags (file, tags));
+    };
+    retitle (upper, "Upper");
+    retitle (lower, "Lower");
+    // Excluding a third spelling hides neither.
+    db.exec ("INSERT INTO excluded_songs (path) VALUES ('" + music ("Album/CASE.flac").getFullPathName() + "')");
+
+    const auto first = scan();
+    expectCounts (first.progress, 2, 2, 0, 0);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 2);
+    EXPECT_EQ (songText (upper, "title"), "Upper");
+    EXPECT_EQ (songText (lower, "title"), "Lower");
+    const auto upperId = songColumn (upper, "id");
+    const auto lowerId = songColumn (lower, "id");
+    EXPECT_NE (upperId, lowerId);
+
+    // A rescan rewrites only the file that changed, and each keeps its tags.
+    retitle (lower, "Lower Again");
+    const auto second = scan();
+    expectCounts (second.progress, 2, 0, 1, 0);
+    EXPECT_EQ (second.allWritten(), std::vector<juce::int64> { lowerId });
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 2);
+    EXPECT_EQ (songText (upper, "title"), "Upper");
+    EXPECT_EQ (songText (lower, "title"), "Lower Again");
+    EXPECT_EQ (songColumn (upper, "id"), upperId);
+
+    // Removing one keeps the other out of the exclusion.
+    ASSERT_TRUE (SongsTable (db).removeAndExclude ({ lowerId }));
+    const auto third = scan();
+    expectCounts (third.progress, 1, 0, 0, 0);
+    EXPECT_EQ (songColumn (upper, "id"), upperId);
+    EXPECT_EQ (songText (upper, "title"), "Upper");
+    EXPECT_EQ (songColumn (lower, "id"), -1);
 }
 
 TEST_F (LibraryScannerTest, BatchesOf250WritesAreReportedAsTheyCommit)
