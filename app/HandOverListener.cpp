@@ -24,6 +24,10 @@ using Clock = UnixSocket::Clock;
 const char* const area = "instance";
 constexpr size_t readSize = 64 * 1024;
 
+// A flood of starts fills the places round after round; saying so each time
+// would break up the log's count of what the starts did.
+constexpr auto crowdNoticeInterval = std::chrono::seconds (10);
+
 juce::String systemError()
 {
     return juce::String::fromUTF8 (std::strerror (errno));
@@ -91,9 +95,12 @@ void HandOverListener::run()
     {
         // While every place is taken, new connections wait in the backlog.
         const bool room = (int) connections.size() < limits.maxConnections;
-        if (! room && hadRoom)
+        if (! room && hadRoom && Clock::now() >= nextCrowdNotice)
+        {
             Log::warning (area, "Serving " + juce::String (limits.maxConnections)
                                     + " second starts at once; more wait for a free place");
+            nextCrowdNotice = Clock::now() + crowdNoticeInterval;
+        }
         hadRoom = room;
 
         fds.clear();

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,9 @@ namespace zelvo
 
     Every connection is read as its bytes come and has a deadline of its own;
     one that falls silent, dribbles, sends too much or sends something that is
-    not a command line is dropped with a line in the log. A complete command
+    not a command line is dropped with a line in the log (a flood of them is
+    counted there rather than written line by line; see Log), and that every
+    place is taken is said at most once in ten seconds. A complete command
     line is answered with an acknowledgement and goes to the callback on the
     message thread. Listening starts before the program is ready to handle
     command lines, so that a start during another's start-up is not turned
@@ -57,6 +60,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections;
     std::vector<char> buffer;
     bool hadRoom = true;
+    std::chrono::steady_clock::time_point nextCrowdNotice {};
     bool acceptFailing = false;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::shared_ptr<std::atomic<int>> undelivered = std::make_shared<std::atomic<int>> (0);

@@ -2,11 +2,16 @@
 
 #include "core/LogFile.h"
 #include "core/LogLine.h"
+#include "core/LogRepeats.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace zelvo
 {
@@ -26,7 +31,10 @@ LogLevel levelFromEnvironment()
 struct LogState
 {
     std::mutex mutex;
-    std::unique_ptr<LogFile> file;
+    std::unique_ptr<LogFile> file;   // guarded by mutex
+    LogRepeats repeats;              // guarded by mutex
+    bool summariserStarted = false;  // guarded by mutex
+    std::condition_variable repeatsHeld;
     std::atomic<int> minimum { (int) levelFromEnvironment() };
 };
 
@@ -35,6 +43,65 @@ LogState& state()
     // Never destroyed: threads that outlive main() may still write a line.
     static auto* const shared = new LogState();
     return *shared;
+}
+
+// Called with the lock held.
+void emit (LogState& s, const juce::String& text)
+{
+    const auto line = text.toStdString() + "\n";
+    std::fwrite (line.data(), 1, line.size(), stderr);
+    if (s.file != nullptr)
+        s.file->append (line);
+}
+
+void emitHeldRepeats (LogState& s)
+{
+    if (const auto summary = s.repeats.flush())
+        emit (s, *summary);
+}
+
+// Writes the count of a line that stopped repeating once it falls due, even
+// when no other line comes to push it out. Runs for the rest of the process.
+void summariseWhenDue (LogState& s)
+{
+    std::unique_lock<std::mutex> lock (s.mutex);
+    for (;;)
+    {
+        const auto due = s.repeats.dueTime();
+        if (! due.has_value())
+        {
+            s.repeatsHeld.wait (lock);
+            continue;
+        }
+
+        // Bounded, should the clock be set back meanwhile.
+        const auto left = (*due - juce::Time::getCurrentTime()).inMilliseconds();
+        s.repeatsHeld.wait_for (lock, std::chrono::milliseconds (juce::jlimit<juce::int64> (1, LogRepeats::summaryIntervalMs, (juce::int64) left + 1)));
+
+        if (const auto summary = s.repeats.due (juce::Time::getCurrentTime()))
+            emit (s, *summary);
+    }
+}
+
+// Called with the lock held, as soon as a repeat is held back.
+void startSummariser (LogState& s)
+{
+    if (s.summariserStarted)
+    {
+        s.repeatsHeld.notify_one();
+        return;
+    }
+
+    try
+    {
+        std::thread (summariseWhenDue, std::ref (s)).detach();
+        s.summariserStarted = true;
+    }
+    catch (const std::system_error&)
+    {
+        // Without the thread, held repeats still go out with the next line,
+        // the next repeat after their time, or the closing of the file.
+    }
 }
 } // namespace
 
@@ -46,11 +113,13 @@ void Log::write (LogLevel level, const juce::String& area, const juce::String& m
 
     // Stamped under the lock, so that the times in the file only go forward.
     const std::lock_guard<std::mutex> guard (s.mutex);
-    const auto line = LogLine::format (juce::Time::getCurrentTime(), level, area, message).toStdString() + "\n";
+    const bool wasHolding = s.repeats.dueTime().has_value();
 
-    std::fwrite (line.data(), 1, line.size(), stderr);
-    if (s.file != nullptr)
-        s.file->append (line);
+    for (const auto& line : s.repeats.take (juce::Time::getCurrentTime(), level, area, message))
+        emit (s, line);
+
+    if (! wasHolding && s.repeats.dueTime().has_value())
+        startSummariser (s);
 }
 
 void Log::debug (const juce::String& area, const juce::String& message)
@@ -78,11 +147,14 @@ void Log::openFile (const juce::File& file)
     auto opened = std::make_unique<LogFile> (file);
     const auto problem = opened->openError();
     {
-        const std::lock_guard<std::mutex> guard (state().mutex);
+        auto& s = state();
+        const std::lock_guard<std::mutex> guard (s.mutex);
+        emitHeldRepeats (s);
+        s.repeats.forget();
         if (opened->isOpen())
-            state().file = std::move (opened);
+            s.file = std::move (opened);
         else
-            state().file.reset();
+            s.file.reset();
     }
 
     if (problem.isNotEmpty())
@@ -93,9 +165,19 @@ void Log::closeFile()
 {
     std::unique_ptr<LogFile> closing;
     {
-        const std::lock_guard<std::mutex> guard (state().mutex);
-        closing = std::move (state().file);
+        auto& s = state();
+        const std::lock_guard<std::mutex> guard (s.mutex);
+        emitHeldRepeats (s);
+        s.repeats.forget();
+        closing = std::move (s.file);
     }
+}
+
+void Log::flush()
+{
+    auto& s = state();
+    const std::lock_guard<std::mutex> guard (s.mutex);
+    emitHeldRepeats (s);
 }
 
 void Log::setMinimumLevel (LogLevel level)

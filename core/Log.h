@@ -28,6 +28,12 @@ enum class LogLevel
       has or listens to only at debug level, which is off unless asked for;
       messages at info and above say what failed and why, not on which file.
 
+    A line that is the same as the one before it (the time aside) is counted
+    rather than written, and the count goes out as one line, "… repeated
+    12,172 times", before the next different line, within a few seconds, and
+    when the log is flushed or its file closed (see LogRepeats): a flood of
+    one line costs a few lines, not the history before it.
+
     Any thread may write, except the audio callback (writing takes a lock and
     may wait for the disk). */
 class Log
@@ -41,7 +47,11 @@ public:
 
     /** Also writes to this file from now on, rotated at 1 MB with two old files kept (zelvo.log.1, zelvo.log.2). */
     static void openFile (const juce::File& file);
+    /** Writes out the count of a repeating line first. */
     static void closeFile();
+
+    /** Writes out the count of a repeating line now. */
+    static void flush();
 
     /** Lines below this level are dropped (default: info; ZELVO_LOG_LEVEL=debug lowers it). */
     static void setMinimumLevel (LogLevel level);

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstanceChannel.h"
+#include "core/LogFile.h"
 #include "library/Database.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
@@ -81,6 +82,22 @@ protected:
                     return true;
             return false;
         });
+    }
+
+    /** How many times a line of the listener's was logged, those counted as
+        repeats of it included. */
+    static juce::int64 timesLogged (const test::LogCapture& log, const juce::String& level, const juce::String& text)
+    {
+        const auto counted = text + " " + juce::String::charToString (0x2026) + " repeated ";
+        juce::int64 total = 0;
+        for (const auto& line : log.linesAt (level, "instance"))
+        {
+            if (line.endsWith (text))
+                ++total;
+            else if (line.contains (counted) && line.endsWith (" times"))
+                total += line.fromFirstOccurrenceOf (counted, false, false).removeCharacters (",").getLargeIntValue();
+        }
+        return total;
     }
 
     /** True once a listener accepts connections on the socket (not only a file there). */
@@ -428,7 +445,9 @@ TEST_F (SingleInstance, WhenEveryPlaceIsTakenAStartWaitsForOneToFreeUp)
     EXPECT_EQ (second.handOverOrListen ("/waited.mp3"), SingleInstanceChannel::Outcome::handedOver);
     dispatchUntil ([&] { return ! first.received.isEmpty(); });
     EXPECT_EQ (first.received, juce::StringArray ("/waited.mp3"));
+    Log::flush(); // the second drop is counted as a repeat of the first
     EXPECT_EQ (log.linesAt ("warning", "instance").size(), 3); // the two dropped and the wait
+    EXPECT_EQ (timesLogged (log, "warning", "Dropped a second start that had not sent its command line within 1000 ms"), 2);
 
     for (const int fd : silent)
         ::close (fd);
@@ -549,7 +568,54 @@ TEST_F (SingleInstance, AFloodOfHugeMessagesNeitherReachesNorStallsTheMessageThr
 
     EXPECT_TRUE (first.received.isEmpty());
     EXPECT_LT (timer.longest, 1000.0);
-    EXPECT_EQ (log.linesAt ("warning", "instance").size(), 20);
+    Log::flush(); // all but the first refusal are counted as repeats of it
+    EXPECT_EQ (timesLogged (log, "warning", "Refused a second start's command line of more than 256 KB"), 20);
+    for (const auto& line : log.linesAt ("warning", "instance"))
+        EXPECT_TRUE (line.contains ("Refused a second start's command line of more than 256 KB")) << line;
+}
+
+TEST_F (SingleInstance, AFloodOfBadConnectionsCostsTheLogAFewLinesAndNotItsHistory)
+{
+    test::LogCapture log;
+    Log::info ("app", "Written before the flood");
+
+    FirstInstance first (socketFile());
+    ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
+    first.collect();
+
+    // Clients that connect and hang up at once, from a few threads.
+    constexpr int threads = 4, perThread = 2500;
+    std::atomic<int> connected { 0 };
+    std::vector<std::thread> clients;
+    for (int t = 0; t < threads; ++t)
+        clients.emplace_back ([&]
+        {
+            for (int i = 0; i < perThread; ++i)
+                if (const int fd = connectRaw(); fd >= 0)
+                {
+                    ++connected;
+                    ::close (fd);
+                }
+        });
+    for (auto& client : clients)
+        client.join();
+    ASSERT_EQ (connected.load(), threads * perThread);
+
+    // Every hang-up is in the log, most of them as a count; the last count
+    // goes out within a few seconds although no other line follows it.
+    const auto hangUps = [&] { return timesLogged (log, "warning", "A second start hung up before its command line was complete"); };
+    EXPECT_TRUE (test::pollUntil ([&] { return hangUps() == threads * perThread; }, 20000)) << hangUps();
+
+    const auto written = log.lines();
+    EXPECT_LT (written.size(), 40) << written.joinIntoString ("\n");
+    EXPECT_TRUE (written[0].endsWith (" info [app] Written before the flood")) << written[0];
+    EXPECT_FALSE (LogFile::oldFile (log.file(), 1).exists());
+
+    // And the listener still serves a start that means it.
+    SingleInstanceChannel second (socketFile());
+    EXPECT_EQ (second.handOverOrListen ("/after.mp3"), SingleInstanceChannel::Outcome::handedOver);
+    dispatchUntil ([&] { return ! first.received.isEmpty(); });
+    EXPECT_EQ (first.received, juce::StringArray ("/after.mp3"));
 }
 
 TEST_F (SingleInstanceProgram, ARealSecondStartHandsOverA200KbCommandLineWhole)

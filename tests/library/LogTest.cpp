@@ -1,8 +1,10 @@
 #include "core/Log.h"
 #include "core/LogFile.h"
 #include "core/LogLine.h"
+#include "core/LogRepeats.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,142 @@ TEST_F (LogTest, LinesFromManyThreadsStayWholeAndInOrder)
         EXPECT_GE (time, previousTime);
         previousTime = time;
     }
+}
+
+TEST (LogRepeats, ALineLikeTheOneBeforeIsCountedAndTheCountWrittenOnce)
+{
+    struct Event
+    {
+        int atMs;
+        LogLevel level;
+        const char* area;
+        const char* message;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Event> events;
+        juce::StringArray written; // "time level [area] message", the time in ms since the start
+    };
+
+    const auto w = LogLevel::warning;
+    const Case cases[] {
+        { "a run, then another line",
+          { { 0, w, "net", "down" }, { 10, w, "net", "down" }, { 20, w, "net", "down" }, { 30, w, "net", "down" }, { 40, w, "net", "up" } },
+          { "0 warning [net] down", "30 warning [net] down ... repeated 3 times", "40 warning [net] up" } },
+        { "one repeat is the line again",
+          { { 0, w, "net", "down" }, { 10, w, "net", "down" }, { 20, w, "net", "up" } },
+          { "0 warning [net] down", "10 warning [net] down", "20 warning [net] up" } },
+        { "another level or area is another line",
+          { { 0, w, "net", "down" }, { 1, LogLevel::error, "net", "down" }, { 2, LogLevel::error, "disk", "down" }, { 3, w, "net", "down" } },
+          { "0 warning [net] down", "1 error [net] down", "2 error [disk] down", "3 warning [net] down" } },
+        { "lines that come back after another are written again",
+          { { 0, w, "a", "x" }, { 1, w, "a", "y" }, { 2, w, "a", "x" }, { 3, w, "a", "y" } },
+          { "0 warning [a] x", "1 warning [a] y", "2 warning [a] x", "3 warning [a] y" } },
+        { "a long run is counted every few seconds",
+          { { 0, w, "net", "down" }, { 1000, w, "net", "down" }, { 3000, w, "net", "down" }, { 5999, w, "net", "down" },
+            { 6000, w, "net", "down" }, { 7000, w, "net", "down" }, { 8000, w, "net", "down" }, { 9000, w, "net", "up" } },
+          { "0 warning [net] down", "6000 warning [net] down ... repeated 4 times",
+            "8000 warning [net] down ... repeated 2 times", "9000 warning [net] up" } },
+    };
+
+    const juce::Time start (2026, 0, 1, 12, 0, 0, 0, true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LogRepeats repeats;
+        juce::StringArray written;
+        for (const auto& e : c.events)
+            for (const auto& line : repeats.take (start + juce::RelativeTime::milliseconds (e.atMs), e.level, e.area, e.message))
+            {
+                // The time as milliseconds since the start, the ellipsis as three dots.
+                const auto time = LogLine::timestamp (start);
+                ASSERT_TRUE (line.startsWith (time.substring (0, 17))) << line;
+                const auto seconds = line.substring (17, 19).getIntValue() * 1000 + line.substring (20, 23).getIntValue();
+                written.add (juce::String (seconds) + line.substring (23).replace (juce::String::charToString (0x2026), "..."));
+            }
+        EXPECT_EQ (written, c.written);
+        EXPECT_FALSE (repeats.flush().has_value());
+    }
+}
+
+TEST (LogRepeats, WhatIsHeldBackComesDueAfterTheIntervalOrAtAFlush)
+{
+    const juce::Time start (2026, 0, 1, 12, 0, 0, 0, true);
+    const auto at = [&] (int ms) { return start + juce::RelativeTime::milliseconds (ms); };
+
+    LogRepeats repeats;
+    EXPECT_EQ (repeats.take (at (0), LogLevel::info, "a", "same").size(), 1u);
+    EXPECT_FALSE (repeats.dueTime().has_value());
+
+    for (int ms = 100; ms <= 300; ms += 100)
+        EXPECT_TRUE (repeats.take (at (ms), LogLevel::info, "a", "same").empty());
+    ASSERT_TRUE (repeats.dueTime().has_value());
+    EXPECT_EQ (*repeats.dueTime(), at (100 + LogRepeats::summaryIntervalMs));
+    EXPECT_FALSE (repeats.due (at (99 + LogRepeats::summaryIntervalMs)).has_value());
+
+    const auto summary = repeats.due (at (100 + LogRepeats::summaryIntervalMs));
+    ASSERT_TRUE (summary.has_value());
+    EXPECT_EQ (*summary, LogLine::format (at (300), LogLevel::info, "a", "same") + " " + juce::String::charToString (0x2026) + " repeated 3 times");
+    EXPECT_FALSE (repeats.dueTime().has_value());
+
+    // Still the line before: the next repeat is held again, and a flush
+    // writes it out whatever the time.
+    EXPECT_TRUE (repeats.take (at (9000), LogLevel::info, "a", "same").empty());
+    EXPECT_EQ (repeats.flush(), std::optional<juce::String> (LogLine::format (at (9000), LogLevel::info, "a", "same")));
+
+    // Forgotten, the same line is written as a first one.
+    repeats.forget();
+    EXPECT_EQ (repeats.take (at (9100), LogLevel::info, "a", "same").size(), 1u);
+
+    for (const auto& [count, text] : std::vector<std::pair<juce::int64, const char*>> {
+             { 2, "2" }, { 999, "999" }, { 1000, "1,000" }, { 12172, "12,172" }, { 1234567, "1,234,567" } })
+        EXPECT_EQ (LogRepeats::groupedCount (count), text);
+}
+
+TEST_F (LogTest, AFloodOfOneLineKeepsTheHistoryBeforeItAndSaysHowManyCame)
+{
+    Log::info ("app", "History worth keeping");
+    constexpr int flood = 12173;
+    for (int i = 0; i < flood; ++i)
+        Log::warning ("instance", "A second start hung up before its command line was complete");
+
+    // The count goes out on its own within a few seconds.
+    const auto summary = "warning [instance] A second start hung up before its command line was complete "
+                         + juce::String::charToString (0x2026) + " repeated 12,172 times";
+    EXPECT_TRUE (test::pollUntil ([&] { return lines().size() == 3; }, 3 * LogRepeats::summaryIntervalMs));
+
+    const auto written = lines();
+    ASSERT_EQ (written.size(), 3) << written.joinIntoString ("\n");
+    EXPECT_TRUE (written[0].endsWith (" info [app] History worth keeping")) << written[0];
+    EXPECT_TRUE (written[1].endsWith (" warning [instance] A second start hung up before its command line was complete")) << written[1];
+    EXPECT_TRUE (written[2].endsWith (summary)) << written[2];
+    EXPECT_GE (written[2].substring (0, 23), written[1].substring (0, 23));
+    EXPECT_FALSE (LogFile::oldFile (logFile, 1).exists());
+
+    // The same on stderr, and nothing more at closing.
+    Log::closeFile();
+    EXPECT_EQ (lines(), written);
+    EXPECT_EQ (juce::String (capture.takeStderr()), written.joinIntoString ("\n") + "\n");
+}
+
+TEST_F (LogTest, ClosingTheFileWritesTheCountFirst)
+{
+    for (int i = 0; i < 5; ++i)
+        Log::error ("scanner", "Same again");
+    Log::closeFile();
+
+    const auto written = lines();
+    ASSERT_EQ (written.size(), 2);
+    EXPECT_TRUE (written[0].endsWith (" error [scanner] Same again"));
+    EXPECT_TRUE (written[1].endsWith (" error [scanner] Same again " + juce::String::charToString (0x2026) + " repeated 4 times"));
+
+    // A file opened afresh starts with the line itself.
+    Log::openFile (logFile);
+    Log::error ("scanner", "Same again");
+    Log::flush();
+    ASSERT_EQ (lines().size(), 3);
+    EXPECT_TRUE (lines()[2].endsWith (" error [scanner] Same again"));
 }
 } // namespace
 } // namespace zelvo
