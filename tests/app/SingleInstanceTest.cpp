@@ -84,13 +84,13 @@ protected:
         });
     }
 
-    /** How many times a line of the listener's was logged, those counted as
-        repeats of it included. */
-    static juce::int64 timesLogged (const test::LogCapture& log, const juce::String& level, const juce::String& text)
+    /** How many times the lines hold one that ends in `text`, those counted
+        as repeats of it included. */
+    static juce::int64 timesIn (const juce::StringArray& lines, const juce::String& text)
     {
         const auto counted = text + " " + juce::String::charToString (0x2026) + " repeated ";
         juce::int64 total = 0;
-        for (const auto& line : log.linesAt (level, "instance"))
+        for (const auto& line : lines)
         {
             if (line.endsWith (text))
                 ++total;
@@ -98,6 +98,11 @@ protected:
                 total += line.fromFirstOccurrenceOf (counted, false, false).removeCharacters (",").getLargeIntValue();
         }
         return total;
+    }
+
+    static juce::int64 timesLogged (const test::LogCapture& log, const juce::String& level, const juce::String& text)
+    {
+        return timesIn (log.linesAt (level, "instance"), text);
     }
 
     /** True once a listener accepts connections on the socket (not only a file there). */
@@ -245,12 +250,11 @@ TEST_F (SingleInstanceProgram, SimultaneousStartsLeaveOneRunningThatTookTheOther
         starts.push_back (std::make_unique<test::Subprocess> (
             std::vector<std::string> { ZELVO_BINARY, song.getFullPathName().toStdString() }, environment()));
 
+    // Hand-overs one after another are counted as repeats of the first.
     const auto handedOver = [&]
     {
-        int count = 0;
-        for (const auto& line : test::LogCapture::linesOf (temp.file ("data/zelvo.log")))
-            count += line.endsWith ("info [instance] Took a second start's command line") ? 1 : 0;
-        return count;
+        return (int) timesIn (test::LogCapture::linesOf (temp.file ("data/zelvo.log")),
+                              "info [instance] Took a second start's command line");
     };
     const auto exited = [&]
     {
