@@ -75,8 +75,9 @@ void summariseWhenDue (LogState& s)
         }
 
         // Bounded, should the clock be set back meanwhile.
-        const auto left = (*due - juce::Time::getCurrentTime()).inMilliseconds();
-        s.repeatsHeld.wait_for (lock, std::chrono::milliseconds (juce::jlimit<juce::int64> (1, LogRepeats::summaryIntervalMs, (juce::int64) left + 1)));
+        const auto left = (juce::int64) (*due - juce::Time::getCurrentTime()).inMilliseconds();
+        const auto waitMs = juce::jlimit<juce::int64> (1, LogRepeats::summaryIntervalMs, left + 1);
+        s.repeatsHeld.wait_for (lock, std::chrono::milliseconds (waitMs));
 
         if (const auto summary = s.repeats.due (juce::Time::getCurrentTime()))
             emit (s, *summary);
