@@ -251,7 +251,10 @@ TEST_F (LibraryScannerTest, FilesWhoseNamesDifferOnlyInCaseAreTwoSongsWithTagsOf
     EXPECT_NE (upperId, lowerId);
 
     // A rescan rewrites only the file that changed, and each keeps its tags.
+    // The change is dated later, as a rescan in the same second as the
+    // scan would not otherwise see it.
     retitle (lower, "Lower Again");
+    test::setModified (lower, juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
     const auto second = scan();
     expectCounts (second.progress, 2, 0, 1, 0);
     EXPECT_EQ (second.allWritten(), std::vector<juce::int64> { lowerId });
