@@ -15,7 +15,7 @@ endif()
 # The system libraries each floor uses itself.
 set(ZELVO_FLOOR_SYSTEM_core "")
 set(ZELVO_FLOOR_SYSTEM_library PkgConfig::ZELVO_SQLITE)
-set(ZELVO_FLOOR_SYSTEM_metadata PkgConfig::ZELVO_TAGLIB)
+set(ZELVO_FLOOR_SYSTEM_metadata PkgConfig::ZELVO_TAGLIB PkgConfig::ZELVO_FFMPEG)
 set(ZELVO_FLOOR_SYSTEM_decode PkgConfig::ZELVO_MPG123 PkgConfig::ZELVO_FFMPEG)
 set(ZELVO_FLOOR_SYSTEM_analysis "")
 set(ZELVO_FLOOR_SYSTEM_online PkgConfig::ZELVO_SECRET)

@@ -154,7 +154,10 @@ bool FfmpegReader::open (const juce::File& file)
     // Packets that decode to nothing (an ADTS stream of bare headers) make
     // no song, whatever length they add up to. The frame decoded here is
     // kept for the first read.
-    return lengthInSamples > 0 && decodeIntoCache() == Decoded::frame;
+    if (lengthInSamples <= 0 || decodeIntoCache() != Decoded::frame)
+        return false;
+    firstFrameSize = cachedFrames();
+    return true;
 }
 
 bool FfmpegReader::openDecoder()
@@ -287,9 +290,22 @@ juce::int64 FfmpegReader::framePosition (const AVFrame& decoded) const
     // straight read. Codecs with fixed frames put every frame on a grid, so
     // the position snaps to it. WMA decoders do not state their frame length,
     // but every frame of a stream has the same one.
+    // FLAC in Matroska keeps the block size it began with, and AC-3 frames
+    // are all alike: the first frame decoded on opening tells the size.
     const bool wma = codec->codec_id == AV_CODEC_ID_WMAV1 || codec->codec_id == AV_CODEC_ID_WMAV2;
-    const int frameSize = codec->frame_size > 0 ? codec->frame_size : (wma ? decoded.nb_samples : 0);
+    const bool dolby = codec->codec_id == AV_CODEC_ID_AC3 || codec->codec_id == AV_CODEC_ID_EAC3;
+    const bool fixedFlac = (codec->codec_id == AV_CODEC_ID_FLAC || dolby) && firstFrameSize > 0;
+    const int frameSize = codec->frame_size > 0 ? codec->frame_size
+                        : wma ? decoded.nb_samples
+                        : fixedFlac ? firstFrameSize : 0;
     if (framesPerTick > 1 && frameSize > 0 && framesPerTick < frameSize / 2)
+        return (juce::int64) std::nearbyint (position / frameSize) * frameSize;
+
+    // A raw AC-3 or E-AC-3 stream has no time stamps: after a seek its
+    // demuxer guesses them from the bit rate. Every frame is the same length
+    // and the stream starts on a frame, so the guess snaps to that grid.
+    const bool rawDolby = dolby && (format->iformat->flags & AVFMT_GENERIC_INDEX) != 0 && frameSize > 0;
+    if (rawDolby)
         return (juce::int64) std::nearbyint (position / frameSize) * frameSize;
 
     // nearbyint rounds halves to even.

@@ -62,6 +62,7 @@ private:
     int converterInputFormat = -1; // the sample format the converter was set up for
     int converterInputRate = 0;
     int converterInputChannels = 0;
+    int firstFrameSize = 0;        // frames the first decoded frame held
     bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
 
     std::vector<float> cache;      // interleaved frames from cacheStart on

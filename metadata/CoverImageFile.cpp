@@ -1,6 +1,7 @@
 #include "metadata/CoverImageFile.h"
 
 #include "metadata/ArtworkLoading.h"
+#include "metadata/ImageMimeType.h"
 
 namespace zelvo
 {
@@ -23,8 +24,6 @@ std::optional<CoverImageFile> CoverImageFile::read (const juce::File& file)
 
 juce::String CoverImageFile::mimeTypeOf (const juce::MemoryBlock& bytes)
 {
-    const auto* data = static_cast<const unsigned char*> (bytes.getData());
-    const bool png = bytes.getSize() >= 8 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G';
-    return png ? "image/png" : "image/jpeg";
+    return ImageMimeType::of (bytes);
 }
 } // namespace zelvo

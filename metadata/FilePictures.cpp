@@ -1,15 +1,21 @@
 #include "metadata/FilePictures.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/ImageMimeType.h"
 #include "metadata/TagLibConversions.h"
 
 #include <aifffile.h>
+#include <apefile.h>
+#include <apetag.h>
 #include <asffile.h>
 #include <attachedpictureframe.h>
 #include <flacfile.h>
 #include <mp4file.h>
+#include <mpcfile.h>
 #include <mpegfile.h>
+#include <trueaudiofile.h>
 #include <wavfile.h>
+#include <wavpackfile.h>
 #include <xiphcomment.h>
 
 #include <cstring>
@@ -36,7 +42,70 @@ TagLib::ID3v2::Tag* id3v2TagOf (TagLib::File& file)
         return wav->ID3v2Tag();
     if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*> (&file))
         return aiff->tag();
+    if (auto* tta = dynamic_cast<TagLib::TrueAudio::File*> (&file))
+        return tta->ID3v2Tag (true);
     return nullptr;
+}
+
+// The APEv2 tag of the types that keep their tags in one (WavPack, Monkey's
+// Audio, Musepack); made when `create` and there is none.
+TagLib::APE::Tag* apeTagOf (TagLib::File& file, bool create)
+{
+    if (auto* wv = dynamic_cast<TagLib::WavPack::File*> (&file))
+        return wv->APETag (create);
+    if (auto* ape = dynamic_cast<TagLib::APE::File*> (&file))
+        return ape->APETag (create);
+    if (auto* mpc = dynamic_cast<TagLib::MPC::File*> (&file))
+        return mpc->APETag (create);
+    return nullptr;
+}
+
+// APEv2 pictures are binary items named "Cover Art (Front)", "Cover Art
+// (Back)" and so on, each holding a file name (kept as the description), a
+// zero byte and the image; one per kind.
+const char* const apeCoverPrefix = "COVER ART (";
+
+juce::String apeKeyOf (const juce::String& pictureType)
+{
+    if (pictureType == "Front Cover")
+        return "Cover Art (Front)";
+    if (pictureType == "Back Cover")
+        return "Cover Art (Back)";
+    return "Cover Art (" + pictureType + ")";
+}
+
+// Other readers take an APE picture's type of image from the extension of
+// its file name, so a picture is stored under a name that has one: its
+// description, or "cover" for none.
+const char* const apeUnnamedPicture = "cover";
+
+juce::String apeFileNameOf (const FilePictures::Entry& entry)
+{
+    const auto extension = entry.mimeType == "image/png" ? ".png" : entry.mimeType == "image/gif" ? ".gif"
+                         : entry.mimeType == "image/bmp" ? ".bmp" : ".jpg";
+    return (entry.description.isEmpty() ? juce::String (apeUnnamedPicture) : entry.description) + extension;
+}
+
+juce::String descriptionOfApeFileName (const juce::String& name)
+{
+    const auto extension = name.fromLastOccurrenceOf (".", true, false).toLowerCase();
+    const bool image = extension == ".jpg" || extension == ".jpeg" || extension == ".png" || extension == ".gif"
+                    || extension == ".bmp";
+    const auto stem = image ? name.dropLastCharacters (extension.length()) : name;
+    return stem == apeUnnamedPicture ? juce::String() : stem;
+}
+
+juce::String pictureTypeOfApeKey (const juce::String& key)
+{
+    const auto kind = key.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false).trim();
+    if (kind.equalsIgnoreCase ("Front"))
+        return "Front Cover";
+    if (kind.equalsIgnoreCase ("Back"))
+        return "Back Cover";
+    for (int code = 0; code < 21; ++code)
+        if (kind.equalsIgnoreCase (FilePictures::typeName (code)))
+            return FilePictures::typeName (code);
+    return FilePictures::typeName (0);
 }
 
 TagLib::Ogg::XiphComment* xiphCommentOf (TagLib::File& file)
@@ -159,6 +228,27 @@ std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
                     pictures.push_back (makeEntry (withData, picture.picture(), picture.mimeType(),
                                                    picture.description(), (int) picture.type()));
     }
+    else if (auto* ape = apeTagOf (file, false))
+    {
+        for (const auto& [key, item] : ape->itemListMap())
+        {
+            if (item.type() != TagLib::APE::Item::Binary || ! key.upper().startsWith (apeCoverPrefix))
+                continue;
+            const auto value = item.binaryData();
+            const auto nameEnd = value.find ('\0');
+            if (nameEnd < 0 || ! fits (value.mid ((unsigned int) nameEnd + 1)))
+                continue;
+            const auto image = value.mid ((unsigned int) nameEnd + 1);
+            FilePictures::Entry entry;
+            const auto data = fromTagLib (image);
+            if (withData)
+                entry.data = data;
+            entry.mimeType = ImageMimeType::of (data);
+            entry.description = descriptionOfApeFileName (fromTagLib (TagLib::String (value.mid (0, (unsigned int) nameEnd), TagLib::String::UTF8)));
+            entry.pictureType = pictureTypeOfApeKey (fromTagLib (key));
+            pictures.push_back (std::move (entry));
+        }
+    }
     else if (auto* xiph = xiphCommentOf (file))
     {
         for (auto* picture : xiph->pictureList())
@@ -243,6 +333,26 @@ bool FilePictures::replace (TagLib::File& file, const std::vector<Entry>& pictur
             attributes.append (TagLib::ASF::Attribute (picture));
         }
         tag->setAttribute ("WM/Picture", attributes);
+        return true;
+    }
+
+    if (auto* ape = apeTagOf (file, true))
+    {
+        std::vector<TagLib::String> covers;
+        for (const auto& [key, item] : ape->itemListMap())
+            if (key.upper().startsWith (apeCoverPrefix))
+                covers.push_back (key);
+        for (const auto& key : covers)
+            ape->removeItem (key);
+
+        for (const auto& entry : pictures)
+        {
+            auto value = toTagLib (apeFileNameOf (entry)).data (TagLib::String::UTF8);
+            value.append ('\0');
+            value.append (toTagLib (entry.data));
+            TagLib::APE::Item item (toTagLib (apeKeyOf (entry.pictureType)), value, true);
+            ape->setItem (item.key(), item);
+        }
         return true;
     }
 

@@ -1,13 +1,24 @@
 #include "metadata/TagFileTypeResolver.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/OggCodec.h"
 
 #include <aifffile.h>
+#include <apefile.h>
 #include <mp4file.h>
+#include <mpcfile.h>
 #include <mpegfile.h>
+#include <opusfile.h>
+#include <tfilestream.h>
+#include <trueaudiofile.h>
+#include <vorbisfile.h>
 #include <wavfile.h>
+#include <wavpackfile.h>
 
 #include <juce_core/juce_core.h>
+
+#include <cstring>
+#include <memory>
 
 namespace zelvo
 {
@@ -24,6 +35,53 @@ bool hasSignature (TagLib::File& file, const char* form, std::initializer_list<c
             return true;
     return false;
 }
+// Reads `count` bytes at `offset`, or fewer at the end; leaves the file at the start.
+TagLib::ByteVector bytesAt (TagLib::File& file, long offset, unsigned long count)
+{
+    file.seek (offset);
+    const auto bytes = file.readBlock (count);
+    file.seek (0);
+    return bytes;
+}
+
+// Where the audio starts behind an ID3v2 tag that some tools put in front of anything.
+long afterId3v2 (TagLib::File& file)
+{
+    const auto head = bytesAt (file, 0, 10);
+    if (head.size() < 10 || head.mid (0, 3) != "ID3")
+        return 0;
+    const auto* b = reinterpret_cast<const unsigned char*> (head.data());
+    return 10 + (long) (((b[6] & 0x7f) << 21) | ((b[7] & 0x7f) << 14) | ((b[8] & 0x7f) << 7) | (b[9] & 0x7f))
+         + ((b[5] & 0x10) != 0 ? 10 : 0);
+}
+
+bool startsWithAny (TagLib::File& file, std::initializer_list<const char*> signatures)
+{
+    const auto head = bytesAt (file, afterId3v2 (file), 4);
+    for (const auto* signature : signatures)
+        if (head.startsWith (TagLib::ByteVector (signature, (unsigned int) std::strlen (signature))))
+            return true;
+    return false;
+}
+
+// An .ogg file is made for what it really holds (Vorbis or Opus); TagLib
+// judges it by its name alone. `source` is a file name or a stream.
+// Ogg FLAC and Speex are not taken yet: their decoders cannot seek to an
+// exact sample.
+template <typename Source>
+TagLib::File* oggFile (OggCodec::Kind codec, Source source, TagLib::AudioProperties::ReadStyle style)
+{
+    switch (codec)
+    {
+        case OggCodec::Kind::opus: return new TagLib::Ogg::Opus::File (source, true, style);
+        case OggCodec::Kind::vorbis: return new TagLib::Ogg::Vorbis::File (source, true, style);
+        case OggCodec::Kind::flac:
+        case OggCodec::Kind::speex:
+        case OggCodec::Kind::unknown: break;
+    }
+    return nullptr;
+}
+
 juce::String extensionOf (TagLib::FileName fileName)
 {
     const auto name = juce::String::fromUTF8 (fileName).fromLastOccurrenceOf ("/", false, false);
@@ -39,6 +97,14 @@ TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool r
         return new TagLib::MP4::File (fileName, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (fileName, readAudioProperties, style);
+    if (extension == ".ogg")
+    {
+        TagLib::FileStream probe (fileName, true);
+        if (! probe.isOpen())
+            return nullptr;
+        const auto codec = OggCodec::of (probe);
+        return oggFile (codec, fileName, style);
+    }
     return nullptr;
 }
 
@@ -50,6 +116,8 @@ TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* strea
         return new TagLib::MP4::File (stream, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (stream, readAudioProperties, style);
+    if (extension == ".ogg")
+        return oggFile (OggCodec::of (*stream), stream, style);
     return nullptr;
 }
 
@@ -63,6 +131,14 @@ bool TagFileTypeResolver::holdsAudio (TagLib::File& file)
         return hasSignature (file, "RIFF", { "WAVE" });
     if (dynamic_cast<TagLib::RIFF::AIFF::File*> (&file) != nullptr)
         return hasSignature (file, "FORM", { "AIFF", "AIFC" });
+    if (dynamic_cast<TagLib::WavPack::File*> (&file) != nullptr)
+        return startsWithAny (file, { "wvpk" });
+    if (dynamic_cast<TagLib::TrueAudio::File*> (&file) != nullptr)
+        return startsWithAny (file, { "TTA1" });
+    if (dynamic_cast<TagLib::APE::File*> (&file) != nullptr)
+        return startsWithAny (file, { "MAC " });
+    if (dynamic_cast<TagLib::MPC::File*> (&file) != nullptr)
+        return startsWithAny (file, { "MPCK", "MP+" });
     return true;
 }
 } // namespace zelvo

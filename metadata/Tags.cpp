@@ -1,8 +1,11 @@
 #include "metadata/Tags.h"
 
+#include "core/Log.h"
 #include "metadata/AdtsProperties.h"
 #include "metadata/AlacDescription.h"
+#include "metadata/AudioFileTypes.h"
 #include "metadata/AudioHeaderLimits.h"
+#include "metadata/ContainerTags.h"
 #include "metadata/BoundedFileStream.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FlacStreamEnd.h"
@@ -21,6 +24,7 @@
 #include <tpropertymap.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zelvo
@@ -152,13 +156,39 @@ juce::String lrcLines (const TagLib::ID3v2::SynchronizedLyricsFrame::SynchedText
 
 bool isSupportedAudioFile (const juce::File& file)
 {
-    static const juce::StringArray extensions { ".mp3", ".wav", ".aif", ".aiff", ".flac",
-                                                ".ogg", ".m4a", ".aac", ".alac", ".wma" };
-    return extensions.contains (file.getFileExtension().toLowerCase());
+    return AudioFileTypes::isSupported (file);
+}
+
+namespace
+{
+// Files whose container only FFmpeg reads: by type, or a WAV grown past
+// 4 GB into a 64-bit RIFF.
+bool isReadThroughContainer (const juce::File& file)
+{
+    const auto* type = AudioFileTypes::find (file);
+    if (type != nullptr && type->tags == AudioFileTypes::Tags::container)
+        return true;
+    return file.hasFileExtension (".wav") && ContainerTags::isRiff64 (file);
+}
+} // namespace
+
+bool canWriteTags (const juce::File& file)
+{
+    return AudioFileTypes::canWriteTags (file) && ! isReadThroughContainer (file);
+}
+
+juce::String cannotWriteTagsMessage (const juce::File& file)
+{
+    if (file.hasFileExtension (".wav") && ContainerTags::isRiff64 (file))
+        return "ZELVO can't write tags into RF64 WAV files yet";
+    return AudioFileTypes::cannotWriteMessage (file);
 }
 
 bool readTags (const juce::File& file, SongTags& tags, bool withLyrics)
 {
+    if (isReadThroughContainer (file))
+        return ContainerTags::read (file, tags);
+
     try
     {
         TagFile opened (file, true, TagFile::Access::reading);
@@ -195,6 +225,12 @@ bool readTags (const juce::File& file, SongTags& tags, bool withLyrics)
 
 bool writeTags (const juce::File& file, const SongTags& tags)
 {
+    if (! canWriteTags (file))
+    {
+        Log::warning ("tags", cannotWriteTagsMessage (file));
+        return false;
+    }
+
     try
     {
         TagFile opened (file, false);
@@ -224,6 +260,9 @@ bool writeTags (const juce::File& file, const SongTags& tags)
 
 std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file)
 {
+    if (isReadThroughContainer (file))
+        return ContainerTags::picture (file);
+
     try
     {
         TagFile opened (file, false, TagFile::Access::reading);
@@ -251,6 +290,12 @@ std::optional<EmbeddedPicture> readEmbeddedPicture (const juce::File& file)
 
 bool writeEmbeddedPicture (const juce::File& file, const std::optional<EmbeddedPicture>& picture)
 {
+    if (! canWriteTags (file))
+    {
+        Log::warning ("tags", cannotWriteTagsMessage (file));
+        return false;
+    }
+
     try
     {
         TagFile opened (file, false);

@@ -22,9 +22,15 @@ struct EmbeddedPicture
     juce::String mimeType;
 };
 
-/** True for the ten music file types the library takes, judged by the
-    lower-cased extension alone: .mp3 .wav .aif .aiff .flac .ogg .m4a .aac .alac .wma */
+/** True for the music file types the library takes (AudioFileTypes), judged
+    by the lower-cased extension alone. */
 bool isSupportedAudioFile (const juce::File& file);
+
+/** Whether tags and pictures can be written into the file (its type, and
+    what its container is); a file whose tags are only read says so with
+    cannotWriteTagsMessage(), e.g. "ZELVO can't write tags into .mka files yet". */
+bool canWriteTags (const juce::File& file);
+juce::String cannotWriteTagsMessage (const juce::File& file);
 
 /** Fills `tags` from the file: the first value of each text property, the
     year from DATE, track and disc numbers before any "/", the audio

@@ -191,10 +191,48 @@ void TagEditor::load()
             row.editor->setTextToShowWhenEmpty (severalValues, Theme::get().palette().textDim);
     }
 
+    holdReadOnlyFiles();
+
     // With several songs each keeps its cover unless the user sets or removes one for all.
     if (! editsSeveral())
         if (const auto song = player.library().songById (ids.front()))
             cover = coverOf (*song, player.artworkCache().artworkFolder());
+}
+
+void TagEditor::holdReadOnlyFiles()
+{
+    // Files whose tags are only read are said so before anyone types, and are
+    // left out of the writing rather than failing at Save.
+    juce::String message;
+    std::vector<juce::int64> writable;
+    for (const auto id : ids)
+    {
+        const auto song = player.library().songById (id);
+        const juce::File file (song ? song->path : juce::String());
+        if (song && ! canWriteTags (file))
+        {
+            if (message.isEmpty())
+                message = cannotWriteTagsMessage (file);
+            continue;
+        }
+        writable.push_back (id);
+    }
+    if (message.isEmpty())
+        return;
+
+    pending = writable;
+    if (! writable.empty())
+    {
+        const auto kept = (int) (ids.size() - writable.size());
+        error = message + "; " + juce::String (kept) + (kept == 1 ? " song keeps its tags" : " songs keep their tags");
+        return;
+    }
+
+    error = message;
+    for (auto& row : rows)
+        row.editor->setReadOnly (true);
+    for (auto* button : { &changeButton, &removeButton, &saveButton })
+        button->setEnabled (false);
 }
 
 void TagEditor::chooseArtwork()

@@ -77,6 +77,8 @@ private:
     void close();
 
     Player& player;
+    void holdReadOnlyFiles();
+
     const std::vector<juce::int64> ids;
     std::vector<juce::int64> pending;
     std::array<Row, fieldCount> rows;

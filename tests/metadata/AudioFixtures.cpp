@@ -87,6 +87,13 @@ const std::vector<AudioRecipe>& standardRecipes()
     opus.name = "opus";
     opus.sampleRate = 48000;
 
+    auto opusFile = recipe (".opus", { "-c:a", "libopus" }, true, 2);
+    opusFile.name = "opusfile";
+    opusFile.sampleRate = 48000;
+    auto aifcAlaw = recipe (".aifc", { "-c:a", "pcm_alaw", "-f", "aiff", "-write_id3v2", "1" }, true, 1);
+    auto wavMulaw = recipe (".wav", { "-c:a", "pcm_mulaw" }, true, 2);
+    wavMulaw.name = "wavmulaw";
+
     static const std::vector<AudioRecipe> recipes {
         recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
         recipe (".wav", { "-c:a", "pcm_s16le" }, false, 1),
@@ -99,6 +106,13 @@ const std::vector<AudioRecipe>& standardRecipes()
         recipe (".alac", { "-c:a", "alac", "-f", "mp4" }, false, 1),
         recipe (".wma", { "-c:a", "wmav2", "-b:a", "64k", "-f", "asf" }, true, 2),
         opus,
+        opusFile,
+        recipe (".wv", { "-c:a", "wavpack" }, false, 2),
+        recipe (".tta", { "-c:a", "tta" }, false, 1),
+        recipe (".m4b", { "-c:a", "aac", "-b:a", "64k", "-f", "ipod" }, true, 2),
+        recipe (".m4r", { "-c:a", "aac", "-b:a", "64k", "-f", "ipod" }, true, 2),
+        aifcAlaw,
+        wavMulaw,
     };
     return recipes;
 }

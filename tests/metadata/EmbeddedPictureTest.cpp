@@ -16,7 +16,8 @@ using Entry = FilePictures::Entry;
 
 bool isMp4 (const AudioRecipe& recipe)
 {
-    return recipe.extension == ".m4a" || recipe.extension == ".alac";
+    return recipe.extension == ".m4a" || recipe.extension == ".alac" || recipe.extension == ".m4b"
+        || recipe.extension == ".m4r";
 }
 
 Entry picture (const char* colour, const char* codec, const char* type, const char* description = "")

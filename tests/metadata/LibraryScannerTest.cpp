@@ -3,6 +3,7 @@
 
 #include "library/Database.h"
 #include "library/Statement.h"
+#include "metadata/AudioFileTypes.h"
 #include "metadata/FileTimes.h"
 #include "metadata/LibraryScan.h"
 #include "metadata/LibraryScanner.h"
@@ -222,6 +223,40 @@ TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id = " + juce::String (loneId)), 1);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs"), 2);
     EXPECT_EQ (scalar ("SELECT count(*) FROM playlist_songs WHERE song_id = " + juce::String (deletedId)), 0);
+}
+
+// One file of every type the library takes, whoever reads its tags, is a
+// song with its title and its length.
+TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
+{
+    addLibraryFolder();
+    ASSERT_TRUE (music ("all").createDirectory());
+    juce::StringArray extensions;
+    int files = 0;
+    for (const auto& recipe : test::standardRecipes())
+    {
+        ASSERT_TRUE (test::cachedFixture (recipe).copyFileTo (music ("all/" + recipe.name + recipe.extension)));
+        extensions.addIfNotAlreadyThere (recipe.extension);
+        ++files;
+    }
+    const std::pair<const char*, juce::StringArray> readOnly[] = {
+        { ".mka", { "-c:a", "flac" } }, { ".ac3", { "-c:a", "ac3" } }, { ".eac3", { "-c:a", "eac3", "-f", "eac3" } },
+    };
+    for (const auto& [extension, encoding] : readOnly)
+    {
+        auto arguments = test::toneInput (2);
+        arguments.addArray (encoding);
+        arguments.addArray ({ "-metadata", "title=Read only" });
+        ASSERT_TRUE (test::cachedOutput ("scanned", extension, arguments).copyFileTo (music (juce::String ("all/readonly") + extension)));
+        extensions.add (extension);
+        ++files;
+    }
+    for (const auto& type : AudioFileTypes::all())
+        EXPECT_TRUE (extensions.contains (type.extension)) << type.extension << " has no file here";
+
+    const auto result = scan();
+    EXPECT_EQ (result.progress.added, files);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE duration > 0.1 AND title != ''"), files);
 }
 
 TEST_F (LibraryScannerTest, FilesWhoseNamesDifferOnlyInCaseAreTwoSongsWithTagsOfTheirOwn)

@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 
 #include "metadata/TagFile.h"
+#include "metadata/AudioFileTypes.h"
 #include "metadata/Tags.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
@@ -273,11 +274,23 @@ TEST (SupportedAudioFile, JudgesByTheLowerCasedExtensionAlone)
     const std::pair<const char*, bool> cases[] = {
         { "a.mp3", true },   { "a.MP3", true },  { "a.wav", true },  { "a.aif", true },   { "a.AIFF", true },
         { "a.Flac", true },  { "a.ogg", true },  { "a.m4a", true },  { "a.aac", true },   { "a.alac", true },
-        { "a.wma", true },   { "a.opus", false }, { "a.mp4", false }, { "noextension", false },
+        { "a.wma", true },   { "a.opus", true },  { "a.WV", true },   { "a.mka", true },   { "a.dsf", false },
+        { "a.mp4", false },  { "a.mkv", false }, { "noextension", false },
         { "a.mp3.txt", false }, { "folder.mp3/notes", false }, { "a.", false },
     };
     for (const auto& [name, supported] : cases)
         EXPECT_EQ (isSupportedAudioFile (juce::File ("/music").getChildFile (name)), supported) << name;
+}
+
+// The desktop entry offers ZELVO for exactly the types the library takes.
+TEST (SupportedAudioFile, TheDesktopEntryNamesEveryTypeOfTheTable)
+{
+    const auto entry = juce::File (ZELVO_SOURCE_DIR).getChildFile ("resources/zelvo.desktop").loadFileAsString();
+    juce::String listed;
+    for (const auto& line : juce::StringArray::fromLines (entry))
+        if (line.startsWith ("MimeType="))
+            listed = line.fromFirstOccurrenceOf ("=", false, false);
+    EXPECT_EQ (listed, AudioFileTypes::mimeTypes().joinIntoString (";") + ";");
 }
 
 TEST (ReadTags, NumbersAreReadFromTheirTexts)

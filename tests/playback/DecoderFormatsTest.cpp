@@ -24,6 +24,9 @@ struct FormatCase
     // filter state in another order), under one 16-bit step for AAC and WMA,
     // whose decoders start afresh a little before the wanted frame.
     float seekTolerance;
+    // Codecs that run at a rate of their own (Opus at 48 kHz) give the
+    // signal resampled: its length and level are checked.
+    int rate = DecoderFixtures::sampleRate;
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -45,6 +48,18 @@ const FormatCase formatCases[] = {
     // The WMA encoder's delay is whatever the codec makes of it; the time
     // stamps place the first frame it gives out.
     { "wma", "song.wma", { "-c:a", "wmav2", "-b:a", "192k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
+    { "opus", "song.opus", { "-c:a", "libopus", "-b:a", "192k" }, "FFmpeg", false, 0, 0, 0, 1e-4f, 48000 },
+    { "oggOpus", "opus.ogg", { "-c:a", "libopus", "-b:a", "192k" }, "FFmpeg", false, 0, 0, 0, 1e-4f, 48000 },
+    { "wavpack", "song.wv", { "-c:a", "wavpack" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "tta", "song.tta", { "-c:a", "tta" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "m4b", "song.m4b", { "-c:a", "aac", "-b:a", "256k", "-f", "ipod" }, "FFmpeg", false, 0, 0, 0, 1e-4f },
+    { "m4r", "song.m4r", { "-c:a", "aac", "-b:a", "256k", "-f", "ipod" }, "FFmpeg", false, 0, 0, 0, 1e-4f },
+    { "aifcAlaw", "alaw.aifc", { "-c:a", "pcm_alaw", "-f", "aiff" }, "FFmpeg", false, 0, 0, 0, 0.0f },
+    { "wavMulaw", "mulaw.wav", { "-c:a", "pcm_mulaw" }, "FFmpeg", false, 0, 0, 0, 0.0f },
+    { "rf64", "rf64.wav", { "-c:a", "pcm_s16le", "-rf64", "always" }, "WAV file", true, 0, 0, 0, 0.0f },
+    { "mka", "song.mka", { "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "ac3", "song.ac3", { "-c:a", "ac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
+    { "eac3", "song.eac3", { "-c:a", "eac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
 };
 
 class DecoderFormats : public ::testing::TestWithParam<FormatCase>
@@ -77,7 +92,19 @@ TEST_P (DecoderFormats, DecodesTheSourceSignalAtItsLength)
 
     EXPECT_EQ (reader->getFormatName(), c.readerName);
     EXPECT_EQ (reader->numChannels, 2u);
-    EXPECT_EQ (reader->sampleRate, (double) DecoderFixtures::sampleRate);
+    EXPECT_EQ (reader->sampleRate, (double) c.rate);
+
+    if (c.rate != DecoderFixtures::sampleRate)
+    {
+        const double seconds = (double) DecoderFixtures::lengthInFrames / DecoderFixtures::sampleRate;
+        EXPECT_NEAR ((double) reader->lengthInSamples / c.rate, seconds, 0.03);
+        const auto decoded = test::readSequentially (*reader);
+        // The same loudness as the source, a quantity resampling keeps.
+        const auto level = [] (const juce::AudioBuffer<float>& b) { return b.getRMSLevel (0, 0, b.getNumSamples()); };
+        EXPECT_NEAR (level (decoded), level (source), 0.1 * level (source));
+        return;
+    }
+
     EXPECT_GE (reader->lengthInSamples, (juce::int64) DecoderFixtures::lengthInFrames + c.minLag);
     EXPECT_LE (reader->lengthInSamples, (juce::int64) DecoderFixtures::lengthInFrames + c.maxExtraFrames);
 

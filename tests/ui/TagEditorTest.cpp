@@ -218,6 +218,33 @@ TEST_F (TagEditorTest, AReadOnlySongKeepsTheDialogOpenWithTheMessageInDanger)
     EXPECT_GT (dangerPixels, 20);
 }
 
+// A Matroska file's tags are only read: the editor says so before anyone
+// types, and writes the other songs of the selection as usual.
+TEST_F (TagEditorTest, AReadOnlyTypeIsSaidBeforeTypingAndLeftOutOfTheWriting)
+{
+    const auto matroska = music().getChildFile ("concert.mka");
+    ASSERT_TRUE (matroska.replaceWithText ("stands in for a Matroska file; never written"));
+    const auto readOnly = test::insertSong (*db, test::SongRow (matroska.getFullPathName()).withTitle ("Concert"));
+    const auto writable = addShortSong ("Studio", "X");
+    start();
+
+    {
+        auto alone = editor ({ readOnly });
+        EXPECT_EQ (alone->errorText(), "ZELVO can't write tags into .mka files yet");
+        EXPECT_TRUE (alone->editor (TagEditor::title).isReadOnly());
+        EXPECT_TRUE (alone->songsToWrite().empty());
+    }
+
+    auto both = editor ({ readOnly, writable });
+    EXPECT_EQ (both->errorText(), "ZELVO can't write tags into .mka files yet; 1 song keeps its tags");
+    EXPECT_FALSE (both->editor (TagEditor::composer).isReadOnly());
+    both->editor (TagEditor::composer).setText ("Writer");
+    EXPECT_TRUE (both->save());
+    EXPECT_EQ (closed, 1);
+    EXPECT_EQ (tagsIn (writable).composer, "Writer");
+    EXPECT_EQ (matroska.loadFileAsString(), "stands in for a Matroska file; never written");
+}
+
 TEST_F (TagEditorTest, RemoveThenChangeWritesTheNewCoverAndDropsTheOnlineOne)
 {
     const auto id = addShortSong ("Covered", "X");
