@@ -33,11 +33,19 @@ double excerptStart (double durationSeconds)
 Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
                 const std::function<bool()>& shouldStop)
 {
-    auto audio = decodeMono (formatManager, file, startOfExcerpt (formatManager, file), excerptSeconds, shouldStop);
-    if (audio.sampleRate * shortestExcerpt > (double) audio.samples.size())
+    const auto start = startOfExcerpt (formatManager, file);
+    auto audio = decodeMono (formatManager, file, start, excerptSeconds, shouldStop);
+    // A short song, or one whose stream ends before its header says (the
+    // excerpt then runs out of audio), is taken whole; that also measures
+    // how long it really is.
+    const bool whole = audio.sampleRate * shortestExcerpt > (double) audio.samples.size()
+                    || audio.decodedTo < start + shortestExcerpt;
+    if (whole)
         audio = decodeMono (formatManager, file, 0.0, 1e9, shouldStop);
 
     Result result;
+    if (whole && audio.decodedTo > 0.0)
+        result.decodedSeconds = audio.decodedTo;
     if (shouldStop && shouldStop())
         return result;
     if (audio.samples.empty())

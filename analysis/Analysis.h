@@ -16,6 +16,8 @@ struct Result
     juce::String keyScale;
     double keyConfidence = 0.0;
     bool hasKey = false;
+    // The song's length as decoded, when the whole song was (0 otherwise).
+    double decodedSeconds = 0.0;
 };
 
 /** Where the one-minute excerpt starts in a song of `durationSeconds`: the

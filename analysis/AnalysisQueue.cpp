@@ -4,6 +4,7 @@
 #include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "library/SongAnalysisTable.h"
+#include "library/SongsTable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -167,7 +168,10 @@ void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
             return;
 
         if (! waveform.isEmpty())
+        {
             storeWaveform (db, job.songId, job.fileMtime, waveform);
+            correctDuration (db, job.songId, waveform.decodedSeconds);
+        }
     }
 
     if (! waveform.isEmpty())
@@ -192,8 +196,17 @@ void AnalysisQueue::analyseAndStore (Database& db, const Job& job)
     if (result.hasKey)
         key = SongAnalysisTable::Key { result.keyRoot, result.keyScale, result.keyConfidence };
     SongAnalysisTable (db).store (job.songId, bpm, key, job.fileMtime, analysisVersion);
+    correctDuration (db, job.songId, result.decodedSeconds);
 
     postResult (job.songId, std::move (result));
+}
+
+void AnalysisQueue::correctDuration (Database& db, juce::int64 songId, double decodedSeconds)
+{
+    // Headers of damaged or cut-off files claim lengths far from their audio;
+    // once the whole song has been decoded, the library keeps what it held.
+    if (decodedSeconds > 0.0 && db.allowsWrites())
+        SongsTable (db).correctDuration (songId, decodedSeconds);
 }
 
 void AnalysisQueue::postWaveform (juce::int64 songId, Waveform waveform)

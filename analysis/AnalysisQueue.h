@@ -76,6 +76,7 @@ private:
     void runPriorityJob (Database& db, const Job& job);
     void analyseAndStore (Database& db, const Job& job);
 
+    void correctDuration (Database& db, juce::int64 songId, double decodedSeconds);
     void postWaveform (juce::int64 songId, Waveform waveform);
     void postResult (juce::int64 songId, Analysis::Result result);
 

@@ -1,6 +1,7 @@
 #include "analysis/MonoDecoding.h"
 
 #include "decode/AudioReaderFactory.h"
+#include "decode/DecodingReader.h"
 #include "metadata/AudioHeaderLimits.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ MonoAudio decodeMono (juce::AudioFormatManager& formatManager, const juce::File&
             out.samples.push_back (sum * scale);
         }
     }
+    out.decodedTo = std::min ((double) last / rate, DecodingReader::decodedSeconds (*reader));
     return out;
 }
 } // namespace zelvo::Analysis

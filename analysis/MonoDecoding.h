@@ -13,6 +13,9 @@ struct MonoAudio
 {
     std::vector<float> samples;
     double sampleRate = 0.0;
+    // Where the decoded audio ended, in seconds from the song's start: the
+    // end of what was asked for, or before it when the stream ran out.
+    double decodedTo = 0.0;
 };
 
 /** How many file frames are averaged into one analysis sample: the whole

@@ -1,6 +1,7 @@
 #include "analysis/Waveform.h"
 
 #include "decode/AudioReaderFactory.h"
+#include "decode/DecodingReader.h"
 #include "library/Database.h"
 #include "library/WaveformsTable.h"
 #include "metadata/AudioHeaderLimits.h"
@@ -43,17 +44,12 @@ Waveform Waveform::fromBlob (const juce::MemoryBlock& blob)
     return waveform;
 }
 
-Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::File& file,
-                          const std::function<bool()>& shouldStop)
+namespace
 {
-    auto reader = createAudioReader (formatManager, file);
-    if (reader == nullptr || reader->lengthInSamples <= 0
-        || ! AudioHeaderLimits::isPlausible ((int) reader->numChannels, reader->sampleRate))
-        return {};
-
-    const juce::int64 length = reader->lengthInSamples;
-    const int channels = (int) std::min<unsigned int> (reader->numChannels, 2);
-
+// Bins the first `length` frames of the reader; empty when stopped.
+Waveform binFrames (juce::AudioFormatReader& reader, juce::int64 length, const std::function<bool()>& shouldStop)
+{
+    const int channels = (int) std::min<unsigned int> (reader.numChannels, 2);
     std::vector<float> maxValue (Waveform::numBins, 0.0f);
     std::vector<double> sumSquares (Waveform::numBins, 0.0);
     std::vector<int> frames (Waveform::numBins, 0);
@@ -65,7 +61,7 @@ Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::F
             return {};
 
         const int count = (int) std::min<juce::int64> (blockFrames, length - start);
-        reader->read (&buffer, 0, count, start, true, channels == 2);
+        reader.read (&buffer, 0, count, start, true, channels == 2);
 
         const float* left = buffer.getReadPointer (0);
         const float* right = channels == 2 ? buffer.getReadPointer (1) : nullptr;
@@ -89,6 +85,32 @@ Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::F
     {
         waveform.peak[bin] = toByte (maxValue[bin]);
         waveform.rms[bin] = frames[bin] > 0 ? toByte (std::sqrt (sumSquares[bin] / frames[bin])) : 0;
+    }
+    return waveform;
+}
+} // namespace
+
+Waveform computeWaveform (juce::AudioFormatManager& formatManager, const juce::File& file,
+                          const std::function<bool()>& shouldStop)
+{
+    auto reader = createAudioReader (formatManager, file);
+    if (reader == nullptr || reader->lengthInSamples <= 0
+        || ! AudioHeaderLimits::isPlausible ((int) reader->numChannels, reader->sampleRate))
+        return {};
+
+    auto waveform = binFrames (*reader, reader->lengthInSamples, shouldStop);
+    if (waveform.isEmpty())
+        return waveform;
+
+    // A stream that ends well before its header says is binned again over
+    // what it really holds, so that the outline spans the song as it plays.
+    waveform.decodedSeconds = DecodingReader::decodedSeconds (*reader);
+    const auto decodedFrames = (juce::int64) std::llround (waveform.decodedSeconds * reader->sampleRate);
+    if (decodedFrames > 0 && decodedFrames < reader->lengthInSamples - (juce::int64) (reader->sampleRate / 2))
+    {
+        const auto seconds = waveform.decodedSeconds;
+        waveform = binFrames (*reader, decodedFrames, shouldStop);
+        waveform.decodedSeconds = waveform.isEmpty() ? 0.0 : seconds;
     }
     return waveform;
 }

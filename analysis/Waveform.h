@@ -19,6 +19,10 @@ struct Waveform
 
     std::vector<juce::uint8> peak;
     std::vector<juce::uint8> rms;
+    // How long the song really is, when it was just decoded to make this
+    // outline (0 for one read from the cache): its stream may end before its
+    // header says.
+    double decodedSeconds = 0.0;
 
     bool isEmpty() const noexcept { return peak.empty() && rms.empty(); }
 

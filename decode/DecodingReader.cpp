@@ -2,6 +2,8 @@
 
 #include "decode/ReaderChannels.h"
 
+#include <algorithm>
+
 namespace zelvo
 {
 DecodingReader::DecodingReader (const juce::String& formatName)
@@ -20,9 +22,21 @@ bool DecodingReader::readSamples (int* const* destChannels, int numDestChannels,
         const auto inside = (int) std::min ((juce::int64) numSamples, lengthInSamples - startSampleInFile);
         done = juce::jlimit (0, inside, decodeFrames (destChannels, numDestChannels, startOffsetInDestBuffer,
                                                       startSampleInFile, inside));
+        if (done > 0)
+            furthest = std::max (furthest, startSampleInFile + done);
     }
 
     clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
     return true;
+}
+
+double DecodingReader::decodedSeconds (const juce::AudioFormatReader& reader)
+{
+    if (! (reader.sampleRate > 0))
+        return 0.0;
+    auto frames = reader.lengthInSamples;
+    if (const auto* decoding = dynamic_cast<const DecodingReader*> (&reader))
+        frames = std::min (frames, decoding->furthest);
+    return (double) frames / reader.sampleRate;
 }
 } // namespace zelvo

@@ -13,6 +13,12 @@ class DecodingReader : public juce::AudioFormatReader
 public:
     bool isValid() const noexcept { return valid; }
 
+    /** How long the audio really is, once `reader` has been read through from
+        start to end: for a decoder, as far as anything decoded (a stream cut
+        short ends before its header's length); for other readers their
+        length, which their headers state exactly. */
+    static double decodedSeconds (const juce::AudioFormatReader& reader);
+
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) final;
 
@@ -26,5 +32,8 @@ protected:
                               juce::int64 start, int count) = 0;
 
     bool valid = false;
+
+private:
+    juce::int64 furthest = 0; // the frame after the last one decoded so far
 };
 } // namespace zelvo

@@ -1,6 +1,7 @@
 #include "decode/GuardedFileStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,20 +10,15 @@ namespace zelvo
 namespace
 {
 constexpr int bufferSize = 1 << 16;
-
-juce::FileInputStream* openFile (const juce::File& file, bool& opened)
-{
-    auto* stream = new juce::FileInputStream (file);
-    opened = stream->openedOk();
-    return stream;
-}
 } // namespace
 
 GuardedFileStream::GuardedFileStream (const juce::File& file, bool endAtZeroRuns)
-    : in (openFile (file, opened), bufferSize, true)
 {
+    auto source = std::make_unique<juce::FileInputStream> (file);
+    opened = source->openedOk();
     if (! opened)
         return;
+    in = std::make_unique<juce::BufferedInputStream> (source.release(), bufferSize, true);
     fileSize = std::max<juce::int64> (0, file.getSize());
     dataEnd = endOfData (file, fileSize);
     setEndAtZeroRuns (endAtZeroRuns);
@@ -87,7 +83,7 @@ bool GuardedFileStream::setPosition (juce::int64 newPosition)
     if (newPosition != position)
         zeroRunStart = -1;
     position = newPosition;
-    return in.setPosition (newPosition);
+    return in != nullptr && in->setPosition (newPosition);
 }
 
 int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
@@ -96,13 +92,13 @@ int GuardedFileStream::read (void* destBuffer, int maxBytesToRead)
         stopped = true;
     else if (auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob(); job != nullptr && job->shouldExit())
         stopped = true;
-    if (stopped || maxBytesToRead <= 0 || position >= end)
+    if (stopped || in == nullptr || maxBytesToRead <= 0 || position >= end)
         return 0;
 
     const auto wanted = (int) std::min<juce::int64> (maxBytesToRead, end - position);
-    if (in.getPosition() != position)
-        in.setPosition (position);
-    const int got = in.read (destBuffer, wanted);
+    if (in->getPosition() != position)
+        in->setPosition (position);
+    const int got = in->read (destBuffer, wanted);
     if (got <= 0)
         return 0;
 

@@ -48,9 +48,10 @@ private:
     static juce::int64 endOfData (const juce::File& file, juce::int64 size);
     void noteZeros (const juce::uint8* bytes, int count);
 
-    bool opened = false; // set while `in` is made, so declared before it
-    // Buffered: libmpg123 hunts for a frame sync a byte per read.
-    juce::BufferedInputStream in;
+    bool opened = false;
+    // Buffered: libmpg123 hunts for a frame sync a byte per read. Made only
+    // for a file that opened.
+    std::unique_ptr<juce::BufferedInputStream> in;
     juce::int64 fileSize = 0;
     juce::int64 dataEnd = 0;    // where the file's tail hole begins
     juce::int64 end = 0;        // where reading ends: the size, or the start of garbage

@@ -223,6 +223,12 @@ bool SongsTable::setEmbeddedArtwork (juce::int64 id, juce::int64 fileMtime)
     return Statement (db, "UPDATE songs SET has_artwork = 1, file_mtime = ? WHERE id = ?").bind (1, fileMtime).bind (2, id).run();
 }
 
+bool SongsTable::correctDuration (juce::int64 id, double decodedSeconds)
+{
+    return Statement (db, "UPDATE songs SET duration = ? WHERE id = ? AND abs(duration - ?) > 0.5")
+        .bind (1, decodedSeconds).bind (2, id).bind (3, decodedSeconds).run();
+}
+
 //==============================================================================
 bool SongsTable::setFavourite (juce::int64 id, bool on)
 {

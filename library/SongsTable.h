@@ -78,6 +78,9 @@ public:
     bool setArtworkSource (juce::int64 id, ArtworkSource source);
     /** After a picture was written into the file. */
     bool setEmbeddedArtwork (juce::int64 id, juce::int64 fileMtime);
+    /** Replaces the stored length (the file header's) with the length of the
+        audio as decoded, when the two differ by more than half a second. */
+    bool correctDuration (juce::int64 id, double decodedSeconds);
 
     //==============================================================================
     // Marks and statistics

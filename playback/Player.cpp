@@ -585,6 +585,11 @@ void Player::scanReported (const ScanReport& report)
 
 void Player::waveformArrived (SongId id, const Waveform& outline)
 {
+    // A fresh outline came with the song's decoded length, which the
+    // analysis may have put in place of its header's.
+    if (outline.decodedSeconds > 0.0)
+        songLibrary.reloadSong (id);
+
     if (id != currentSong)
         return;
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace zelvo
 {
 namespace
@@ -301,6 +303,59 @@ TEST_F (AnalysisQueueTest, UndecodableFilesAreStoredAsEmptyAndNotTriedAgain)
     queue->notify();
     ASSERT_TRUE (pumpUntil ([&] { return analysedOrder().size() == 3; }));
     EXPECT_EQ (analysedOrder()[2], later);
+}
+
+// Files cut off after a header that tells the whole song's length: once the
+// analysis has decoded them whole, the library holds the length of their
+// audio. A sound file keeps its length.
+TEST_F (AnalysisQueueTest, CutOffFilesTakeTheLengthOfTheirAudio)
+{
+    const auto encode = [this] (const juce::String& name, const juce::StringArray& codec, juce::int64 keptBytes)
+    {
+        const auto file = temp.file (name);
+        juce::StringArray arguments { "ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=330:duration=40" };
+        arguments.addArray (codec);
+        arguments.add (file.getFullPathName());
+        juce::ChildProcess ffmpeg;
+        EXPECT_TRUE (ffmpeg.start (arguments) && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0);
+        if (keptBytes > 0)
+            EXPECT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) keptBytes), 0);
+        return file;
+    };
+    struct Case
+    {
+        juce::File file;
+        double storedSeconds; // what the scan read from the header
+        double atLeast, atMost;
+    };
+    const Case cases[] = {
+        { encode ("cut.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 4096), 31.0 * 60.0, 0.1, 0.4 },
+        { encode ("cut.wma", { "-c:a", "wmav2", "-b:a", "64k" }, 32768), 40.0, 0.5, 5.0 },
+        { encode ("whole.m4a", { "-c:a", "aac", "-b:a", "64k" }, 0), 40.0, 40.0, 40.0 },
+    };
+
+    std::vector<juce::int64> ids;
+    for (const auto& c : cases)
+    {
+        test::SongRow row (c.file.getFullPathName());
+        row.fileMtime = 1000;
+        row.duration = c.storedSeconds;
+        ids.push_back (test::insertSong (db, row));
+    }
+
+    makeQueue (true);
+    queue->start();
+    ASSERT_TRUE (pumpUntil ([&] { return analysedOrder().size() == ids.size(); }));
+
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Statement q (db, "SELECT duration FROM songs WHERE id = ?");
+        q.bind (1, ids[i]);
+        ASSERT_TRUE (q.step());
+        const auto seconds = q.columnDouble (0);
+        EXPECT_GE (seconds, cases[i].atLeast) << cases[i].file.getFileName();
+        EXPECT_LE (seconds, cases[i].atMost) << cases[i].file.getFileName();
+    }
 }
 
 TEST_F (AnalysisQueueTest, NothingIsDeliveredAfterTheQueueIsGone)
