@@ -47,6 +47,8 @@ Player::~Player()
     stopTimer();
     settleSkip();
     saveState();
+    songLibrary.userWrites().onWritten = nullptr;
+    upkeep.backUpBeforeQuitting();
     playQueue.removeChangeListener (this);
     songLibrary.removeChangeListener (this);
 
@@ -78,6 +80,8 @@ void Player::wireCallbacks()
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
     songLibrary.addChangeListener (this);
+    // The day's backup follows what the user changes, not the start.
+    songLibrary.userWrites().onWritten = [this] { upkeep.libraryChanged(); };
 }
 
 void Player::attachServices()
@@ -509,6 +513,17 @@ void Player::libraryProblemFound (const DatabaseProblem& problem)
     statusChanged();
 }
 
+void Player::libraryWritesChanged (const std::optional<WriteTrouble>& trouble)
+{
+    status.showWriteTrouble (trouble);
+    listeners.call ([&] (Listener& l) { l.libraryWritesChanged (trouble); });
+    statusChanged();
+
+    // What a scan found while nothing could be stored is found again.
+    if (! trouble && (scanLeftChangesUnsaved || libraryScanner.isScanning()))
+        rescanLibrary();
+}
+
 void Player::timerCallback()
 {
     if (currentSong == 0 || ! audioEngine.hasSong())
@@ -570,7 +585,10 @@ void Player::scanReported (const ScanReport& report)
     analysis.notify();
 
     if (report.finished)
+    {
+        scanLeftChangesUnsaved = report.progress.notStored > 0;
         status.showScanFinished (songLibrary.allSongs().size(), report.progress);
+    }
 
     listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
     if (report.finished)
