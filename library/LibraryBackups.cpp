@@ -132,9 +132,8 @@ juce::File LibraryBackups::make (Database& source, juce::Time now)
 
     removeUnfinished();
 
+    // One made this very second is replaced too: the newer copy holds more.
     const auto target = location.getChildFile (prefix + stamp (now) + suffix);
-    if (target.exists())
-        return {}; // made this very second
 
     // Under a name of its own until it is whole, so that a copy cut short is
     // never taken for a backup.
