@@ -106,7 +106,7 @@ void Database::noteOpenedForReadingOnly()
 bool Database::regainWriting()
 {
     if (connection == nullptr || health->hasProblem() || sqlite3_db_readonly (connection, "main") != 1
-        || sqlite3_get_autocommit (connection) == 0)
+        || sqlite3_get_autocommit (connection) == 0 || sqlite3_next_stmt (connection, nullptr) != nullptr)
         return false;
 
     sqlite3* fresh = nullptr;
@@ -120,16 +120,28 @@ bool Database::regainWriting()
         return false;
     }
 
-    // No statement outlives the call that made it, so nothing still uses
-    // the connection that is let go.
+    // No statement of the old connection is open, so nothing still uses it.
     sqlite3_close_v2 (connection);
     connection = fresh;
     changesSeen = 0;
     unstoredChanges = false;
+    openedForReading = false;
     sqlite3_busy_timeout (connection, busyTimeoutMs);
     configure();
     Log::info ("database", "The library database can be written again");
     return true;
+}
+
+void Database::regainWritingWhenDue()
+{
+    if (! openedForReading)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (lastRegainTry != 0 && now - lastRegainTry < 1000)
+        return;
+    lastRegainTry = now;
+    regainWriting();
 }
 
 bool Database::tryWriting()
@@ -198,6 +210,7 @@ void Database::configure()
 
 bool Database::exec (const juce::String& sql)
 {
+    regainWritingWhenDue();
     if (connection == nullptr)
         return false;
 
@@ -284,6 +297,9 @@ void Database::noteFailure (int resultCode, const juce::String& message)
         report ({ *kind, message }, "The library database is damaged (" + message + "): nothing more is written to it");
         return;
     }
+
+    if ((resultCode & 0xff) == SQLITE_READONLY && connection != nullptr && sqlite3_db_readonly (connection, "main") == 1)
+        openedForReading = true;
 
     if (const auto kind = WriteTrouble::shownBy (resultCode))
         if (health->reportWriteTrouble ({ *kind, message }))

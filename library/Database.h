@@ -79,8 +79,15 @@ public:
 
     /** When this connection could only open the file for reading and the
         file can be written now, opens it afresh for writing; true when it
-        did. Only between statements, on the connection's own thread. */
+        did. Only while no statement of the connection is open, on the
+        connection's own thread. */
     bool regainWriting();
+
+    /** After a write failed because the connection could only read, tries
+        regainWriting now and then (at most once a second), so that every
+        connection, the background ones too, writes again once the file can
+        be written. Called before each statement. */
+    void regainWritingWhenDue();
 
     /** While changes are not being stored, tries a change that leaves every
         value as it is; true when it reached the file (which ends the trouble). */
@@ -145,5 +152,7 @@ private:
     int lastFailure = 0;
     juce::int64 changesSeen = 0;  // sqlite3_total_changes when last looked at
     bool unstoredChanges = false; // rows changed in a transaction not yet committed
+    bool openedForReading = false;  // a write failed for that: worth opening afresh
+    juce::uint32 lastRegainTry = 0;
 };
 } // namespace zelvo

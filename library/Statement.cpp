@@ -9,6 +9,7 @@ namespace zelvo
 {
 Statement::Statement (Database& database, const juce::String& sql)
 {
+    database.regainWritingWhenDue();
     if (database.handle() == nullptr)
         return;
 

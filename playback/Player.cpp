@@ -519,8 +519,13 @@ void Player::libraryWritesChanged (const std::optional<WriteTrouble>& trouble)
     listeners.call ([&] (Listener& l) { l.libraryWritesChanged (trouble); });
     statusChanged();
 
-    // What a scan found while nothing could be stored is found again.
-    if (! trouble && (scanLeftChangesUnsaved || libraryScanner.isScanning()))
+    if (trouble)
+        return;
+
+    // Settings changed meanwhile are stored now; what a scan found while
+    // nothing could be stored is found again.
+    settingsStore.storeKept();
+    if (scanLeftChangesUnsaved || libraryScanner.isScanning())
         rescanLibrary();
 }
 

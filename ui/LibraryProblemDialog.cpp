@@ -48,9 +48,8 @@ juce::String LibraryProblemDialog::writeTroubleTitle()
 juce::String LibraryProblemDialog::explanation (const WriteTrouble& trouble, const juce::File& dataFolder)
 {
     return trouble.statusLine() + (trouble.detail.isNotEmpty() ? " (SQLite says: " + trouble.detail + ")." : juce::String ("."))
-           + "\n\nZELVO keeps your favourites, plays and playlist changes while it runs and saves them as soon as "
-             "it can; songs found by a scan meanwhile are saved by the next scan. Settings changed meanwhile may "
-             "not be kept.\n\n"
+           + "\n\nZELVO keeps your favourites, plays, playlist changes and settings while it runs and saves them "
+             "as soon as it can; songs found by a scan meanwhile are saved by the next scan.\n\n"
            + trouble.remedy() + " The data folder is " + dataFolder.getFullPathName()
            + ". Keep ZELVO open until the status line no longer says that changes are not being saved: "
              "what is still waiting when ZELVO closes is lost.";

@@ -78,8 +78,9 @@ std::string nameOfWay (const ::testing::TestParamInfo<FullDisk::Way>& param)
 }
 
 // The status line says the disk is full, never that the library is up to
-// date; the user's favourite and play wait for room, and once there is room
-// they are stored and the songs the scan could not store are scanned again.
+// date; the user's favourite, play and setting wait for room, and once there
+// is room they are stored and the songs the scan could not store are
+// scanned again.
 TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom)
 {
     player = std::make_unique<Player> (Player::Files { database(), temp.file ("data/artwork"), temp.file ("data/backups") });
@@ -94,6 +95,7 @@ TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom
     disk->fill();
     player->library().setFavourite (song, true);
     player->library().recordPlay (song);
+    player->settings().set ("ui.theme", "light");
     addSongFile (4);
     addSongFile (5);
     player->rescanLibrary();
@@ -121,6 +123,7 @@ TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom
     EXPECT_EQ (scalar ("SELECT is_favourite FROM songs WHERE id = " + juce::String (song)), 1);
     EXPECT_EQ (scalar ("SELECT play_count FROM songs WHERE id = " + juce::String (song)), 1);
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM songs"), 5);
+    EXPECT_EQ (scalar ("SELECT COUNT(*) FROM settings WHERE key = 'ui.theme' AND value = 'light'"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ways, PlayerOnAFullDisk,

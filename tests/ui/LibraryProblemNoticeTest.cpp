@@ -62,7 +62,7 @@ TEST_F (LibraryProblemDialogTest, SaysWhatIsNotBeingSavedAndWhatToDo)
         const auto text = LibraryProblemDialog::explanation (trouble, data);
         EXPECT_TRUE (text.startsWith (juce::String (c.says) + " (SQLite says: what SQLite said).")) << text;
         EXPECT_TRUE (text.contains (c.todo)) << text;
-        EXPECT_TRUE (text.contains ("favourites, plays and playlist changes")) << text;
+        EXPECT_TRUE (text.contains ("favourites, plays, playlist changes and settings")) << text;
         EXPECT_TRUE (text.contains (data.getFullPathName())) << text;
     }
 }
