@@ -1,6 +1,7 @@
 #include "analysis/AnalysisQueue.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "library/SongAnalysisTable.h"
 
@@ -17,7 +18,7 @@ AnalysisQueue::AnalysisQueue (const juce::File& file)
 AnalysisQueue::~AnalysisQueue()
 {
     *alive = false;
-    stopThread (10000);
+    ThreadStop::stopAndWait (*this, 10000);
 }
 
 void AnalysisQueue::start()

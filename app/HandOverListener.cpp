@@ -3,6 +3,7 @@
 #include "app/HandOverParser.h"
 #include "app/UnixSocket.h"
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +56,7 @@ HandOverListener::~HandOverListener()
         const char byte = 0;
         [[maybe_unused]] auto ignored = ::write (wakePipe[1], &byte, 1);
     }
-    stopThread (4000);
+    ThreadStop::stopAndWait (*this, 4000);
 
     for (int fd : wakePipe)
         if (fd >= 0)

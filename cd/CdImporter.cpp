@@ -4,6 +4,7 @@
 #include "cd/ImportNames.h"
 #include "cd/SleepInhibitor.h"
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "metadata/TagFile.h"
 #include <vector>
 
@@ -29,7 +30,7 @@ CdImporter::CdImporter (std::shared_ptr<DiscSource> discSource, DiscToc discToc,
     sharedProgress.trackCount = (int) importJob.tracks.size();
 }
 
-CdImporter::~CdImporter() { stopThread (stopWaitMs); }
+CdImporter::~CdImporter() { ThreadStop::stopAndWait (*this, stopWaitMs); }
 
 void CdImporter::start() { startThread(); }
 

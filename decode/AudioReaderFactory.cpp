@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "decode/FfmpegReader.h"
+#include "decode/GuardedFileStream.h"
 #include "decode/Mp3Reader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/FlacStreamEnd.h"
@@ -76,6 +77,28 @@ juce::String audioFileExtension (const juce::String& path)
 
 namespace
 {
+// What AudioFormatManager::createReaderFor (File) does, but every reader
+// reads through a guarded stream: only PCM formats read long runs of zeros,
+// which in them are silence.
+std::unique_ptr<juce::AudioFormatReader> openWithFormatManager (juce::AudioFormatManager& formatManager,
+                                                                const juce::File& file)
+{
+    for (auto* format : formatManager)
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        const bool pcm = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
+                      || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
+        auto stream = std::make_unique<GuardedFileStream> (file, ! pcm);
+        if (! stream->openedOk())
+            return nullptr;
+        if (auto* reader = format->createReaderFor (stream.release(), true))
+            return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
+    return nullptr;
+}
+
 std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManager& formatManager,
                                                           const juce::File& file)
 {
@@ -91,7 +114,7 @@ std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManag
     if (extension == ".m4a" || extension == ".aac" || extension == ".alac" || extension == ".mp4")
         return withinLimits (openIfValid<FfmpegReader> (file), file);
 
-    if (auto reader = withinLimits (std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (file)), file))
+    if (auto reader = withinLimits (openWithFormatManager (formatManager, file), file))
         return reader;
     return withinLimits (openIfValid<FfmpegReader> (file), file);
 }

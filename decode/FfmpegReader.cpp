@@ -1,5 +1,6 @@
 #include "decode/FfmpegReader.h"
 
+#include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
 
@@ -32,6 +33,40 @@ juce::int64 unitsToFrames (juce::int64 units, AVRational timeBase, double rate)
 {
     return (juce::int64) ((long double) units * timeBase.num * rate / timeBase.den);
 }
+constexpr int inputBufferSize = 1 << 16;
+
+// FFmpeg reads the file through these, so that every read passes the
+// stream's guards (a stop request, a long run of garbage).
+int readStream (void* opaque, uint8_t* buffer, int size)
+{
+    const int got = static_cast<GuardedFileStream*> (opaque)->read (buffer, size);
+    return got > 0 ? got : AVERROR_EOF;
+}
+
+int64_t seekStream (void* opaque, int64_t offset, int whence)
+{
+    auto& stream = *static_cast<GuardedFileStream*> (opaque);
+    if ((whence & AVSEEK_SIZE) != 0)
+        return stream.getTotalLength();
+
+    juce::int64 target = offset;
+    switch (whence & ~AVSEEK_FORCE)
+    {
+        case SEEK_SET: break;
+        case SEEK_CUR: target += stream.getPosition(); break;
+        case SEEK_END: target += stream.getTotalLength(); break;
+        default: return -1;
+    }
+    if (target < 0 || ! stream.setPosition (target))
+        return -1;
+    return stream.getPosition();
+}
+
+// Codec ids from the first audio id up to the first ADPCM one are plain PCM.
+bool isPlainPcm (AVCodecID id)
+{
+    return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
 } // namespace
 
 FfmpegReader::FfmpegReader (const juce::File& file)
@@ -47,15 +82,43 @@ FfmpegReader::~FfmpegReader()
     av_frame_free (&frame);
     avcodec_free_context (&codec);
     avformat_close_input (&format);
+    if (input != nullptr)
+        av_freep (&input->buffer);
+    avio_context_free (&input);
+}
+
+bool FfmpegReader::openInput (const juce::File& file)
+{
+    // Plain PCM is only known once the container is open; until then every
+    // file is read as compressed data.
+    stream = std::make_unique<GuardedFileStream> (file, true);
+    if (! stream->openedOk())
+        return false;
+
+    auto* buffer = static_cast<unsigned char*> (av_malloc (inputBufferSize));
+    if (buffer == nullptr)
+        return false;
+    input = avio_alloc_context (buffer, inputBufferSize, 0, stream.get(), readStream, nullptr, seekStream);
+    if (input == nullptr)
+    {
+        av_free (buffer);
+        return false;
+    }
+
+    format = avformat_alloc_context();
+    if (format == nullptr)
+        return false;
+    format->pb = input;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The name still lets FFmpeg weigh the extension when it guesses the format.
+    return avformat_open_input (&format, file.getFullPathName().toRawUTF8(), nullptr, nullptr) >= 0;
 }
 
 bool FfmpegReader::open (const juce::File& file)
 {
     initialiseLibraries();
 
-    if (! file.existsAsFile()
-        || avformat_open_input (&format, file.getFullPathName().toRawUTF8(), nullptr, nullptr) < 0
-        || avformat_find_stream_info (format, nullptr) < 0)
+    if (! file.existsAsFile() || ! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
         return false;
 
     for (unsigned int i = 0; i < format->nb_streams; ++i)
@@ -67,6 +130,7 @@ bool FfmpegReader::open (const juce::File& file)
     }
     if (streamIndex < 0)
         return false;
+    stream->setEndAtZeroRuns (! isPlainPcm (format->streams[streamIndex]->codecpar->codec_id));
 
     // The decoder sizes its buffers by what the header says; a damaged one
     // is refused before it is believed.
@@ -87,7 +151,10 @@ bool FfmpegReader::open (const juce::File& file)
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     lengthInSamples = durationInFrames();
-    return lengthInSamples > 0;
+    // Packets that decode to nothing (an ADTS stream of bare headers) make
+    // no song, whatever length they add up to. The frame decoded here is
+    // kept for the first read.
+    return lengthInSamples > 0 && decodeIntoCache() == Decoded::frame;
 }
 
 bool FfmpegReader::openDecoder()

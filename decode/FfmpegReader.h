@@ -2,9 +2,11 @@
 
 #include "decode/DecodingReader.h"
 
+#include <memory>
 #include <vector>
 
 struct AVFormatContext;
+struct AVIOContext;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -12,6 +14,8 @@ struct SwrContext;
 
 namespace zelvo
 {
+class GuardedFileStream;
+
 /** Decodes the first audio stream of any file FFmpeg can open (AAC and ALAC in
     MP4, raw ADTS, WMA and whatever else the format manager cannot read),
     converted to interleaved float at the stream's own rate and channel count.
@@ -35,6 +39,7 @@ private:
     enum class Decoded { frame, end, failed };
 
     bool open (const juce::File& file);
+    bool openInput (const juce::File& file);
     bool openDecoder();
     juce::int64 durationInFrames();
     juce::int64 countFramesByReadingPackets();
@@ -45,6 +50,8 @@ private:
     juce::int64 framePosition (const AVFrame& decoded) const;
     juce::int64 cachedFrames() const noexcept { return (juce::int64) (cache.size() / numChannels); }
 
+    std::unique_ptr<GuardedFileStream> stream;
+    AVIOContext* input = nullptr;  // reads through `stream`
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* converter = nullptr;

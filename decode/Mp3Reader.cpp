@@ -1,5 +1,6 @@
 #include "decode/Mp3Reader.h"
 
+#include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
 
@@ -56,6 +57,28 @@ bool startsLikeAnotherContainer (const juce::File& file)
         || std::memcmp (head, asf, sizeof (asf)) == 0
         || std::memcmp (head, matroska, sizeof (matroska)) == 0;
 }
+// libmpg123 reads through these, so that every read it makes passes the
+// stream's guards (a stop request, a long run of garbage).
+mpg123_ssize_t readStream (void* handle, void* buffer, size_t bytes)
+{
+    auto& stream = *static_cast<GuardedFileStream*> (handle);
+    return stream.read (buffer, (int) std::min<size_t> (bytes, 1 << 24));
+}
+
+off_t seekStream (void* handle, off_t offset, int whence)
+{
+    auto& stream = *static_cast<GuardedFileStream*> (handle);
+    juce::int64 target = offset;
+    if (whence == SEEK_CUR)
+        target += stream.getPosition();
+    else if (whence == SEEK_END)
+        target += stream.getTotalLength();
+    else if (whence != SEEK_SET)
+        return -1;
+    if (target < 0 || ! stream.setPosition (target))
+        return -1;
+    return (off_t) stream.getPosition();
+}
 } // namespace
 
 Mp3Reader::Mp3Reader (const juce::File& file)
@@ -100,7 +123,10 @@ bool Mp3Reader::open (const juce::File& file)
     for (size_t i = 0; i < numRates; ++i)
         mpg123_format (decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-    if (mpg123_open (decoder, file.getFullPathName().toRawUTF8()) != MPG123_OK)
+    stream = std::make_unique<GuardedFileStream> (file, true);
+    if (! stream->openedOk()
+        || mpg123_replace_reader_handle (decoder, readStream, seekStream, nullptr) != MPG123_OK
+        || mpg123_open_handle (decoder, stream.get()) != MPG123_OK)
         return false;
 
     long rate = 0;

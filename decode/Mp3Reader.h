@@ -2,12 +2,15 @@
 
 #include "decode/DecodingReader.h"
 
+#include <memory>
 #include <vector>
 
 struct mpg123_handle_struct;
 
 namespace zelvo
 {
+class GuardedFileStream;
+
 /** Decodes MPEG audio Layer III files with libmpg123: float output, gapless
     trimming of the encoder's delay and padding, the exact length from a scan
     of every frame, and sample-accurate seeking through the frame index built
@@ -30,6 +33,7 @@ private:
     bool open (const juce::File& file);
     bool seekTo (juce::int64 frame);
 
+    std::unique_ptr<GuardedFileStream> stream;
     mpg123_handle_struct* decoder = nullptr;
     std::vector<float> scratch;
     juce::int64 position = 0; // the frame the decoder stands at; -1 when unknown

@@ -1,5 +1,6 @@
 #include "library/LibraryUpkeep.h"
 
+#include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "library/LibraryBackups.h"
 #include "library/Statement.h"
@@ -34,7 +35,7 @@ LibraryUpkeep::LibraryUpkeep (const juce::File& database, const juce::File& back
 
 LibraryUpkeep::~LibraryUpkeep()
 {
-    stopThread (stopTimeoutMs);
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
 }
 
 void LibraryUpkeep::start()

@@ -13,6 +13,7 @@ struct FrameHeader
     int sampleRateIndex = -1;
     int channelConfiguration = 0;
     int frameLength = 0;
+    int headerLength = headerSize; // nine bytes with a CRC
     int samples = 0;
 };
 
@@ -34,6 +35,7 @@ FrameHeader parseHeader (const unsigned char* p)
     header.sampleRateIndex = rateIndex;
     header.channelConfiguration = ((p[2] & 0x01) << 2) | (p[3] >> 6);
     header.frameLength = length;
+    header.headerLength = (p[1] & 0x01) != 0 ? headerSize : headerSize + 2;
     header.samples = 1024 * ((p[6] & 0x03) + 1);
     return header;
 }
@@ -107,7 +109,10 @@ AdtsProperties::AdtsProperties (TagLib::File& file, long audioStart, ReadStyle s
                 ended = true;
                 break;
             }
-            samples += header.samples;
+            // A frame of nothing but its header holds no audio, whatever it
+            // claims: a file of them is no song at all.
+            if (header.frameLength > header.headerLength)
+                samples += header.samples;
             audioBytes += header.frameLength;
             position += (size_t) header.frameLength;
         }

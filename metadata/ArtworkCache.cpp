@@ -1,6 +1,7 @@
 #include "metadata/ArtworkCache.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "metadata/ArtworkLoading.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ ArtworkCache::ArtworkCache (const juce::File& artworkFolder) : folder (artworkFo
 ArtworkCache::~ArtworkCache()
 {
     alive->store (false);
-    pool.removeAllJobs (true, jobStopTimeoutMs);
+    ThreadStop::stopAndWait (pool, jobStopTimeoutMs, "cover loading");
 }
 
 juce::Image ArtworkCache::get (juce::int64 songId, const juce::String& path, Size size)

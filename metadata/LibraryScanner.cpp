@@ -1,6 +1,7 @@
 #include "metadata/LibraryScanner.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "metadata/LibraryScan.h"
 
@@ -20,7 +21,7 @@ LibraryScanner::LibraryScanner (const juce::File& file) : juce::Thread ("Library
 LibraryScanner::~LibraryScanner()
 {
     alive->store (false);
-    stopThread (stopTimeoutMs);
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
     database.reset();
 }
 

@@ -6,6 +6,7 @@
 #include "metadata/BoundedFileStream.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FlacStreamEnd.h"
+#include "metadata/MpegLengthEstimate.h"
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
 #include "metadata/TagLibSetup.h"
@@ -102,12 +103,22 @@ bool readAudioProperties (TagLib::File& file, const juce::File& path, SongTags& 
             tags.bitrate = alac->bitrate;
         }
 
+    // Frames with no audio in them: nothing a reader could play.
+    if (adts != nullptr && adts->lengthInMilliseconds() <= 0)
+        return false;
+
     // Some types leave a value unknown (0); what is stated must be real.
     if (! AudioHeaderLimits::isPlausible (tags.channels != 0 ? tags.channels : 1,
                                           tags.sampleRate != 0 ? (double) tags.sampleRate : AudioHeaderLimits::minSampleRate))
         return false;
 
-    tags.duration = std::min (tags.duration, longestDuration (file, path, tags.channels, tags.sampleRate));
+    const auto longest = longestDuration (file, path, tags.channels, tags.sampleRate);
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*> (&file); mpeg != nullptr && tags.duration > longest)
+        // A frame count (Xing, VBRI) beyond what the bytes can hold is not
+        // believed at all: the frames' own bit rate says more.
+        if (const auto estimate = MpegLengthEstimate::fromFrames (path, mpeg->firstFrameOffset()))
+            tags.duration = *estimate;
+    tags.duration = std::min (tags.duration, longest);
     return true;
 }
 

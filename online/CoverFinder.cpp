@@ -1,6 +1,7 @@
 #include "online/CoverFinder.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "library/OnlineCoversTable.h"
 #include "library/SongsTable.h"
@@ -48,10 +49,7 @@ CoverFinder::CoverFinder (const juce::File& database, const juce::File& artwork)
 CoverFinder::~CoverFinder()
 {
     alive.clear();
-    signalThreadShouldExit();
-    notify();
-    if (! stopThread (stopTimeoutMs))
-        Log::error ("covers", "The cover lookup thread did not stop in time");
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
 }
 
 void CoverFinder::start()

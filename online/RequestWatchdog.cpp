@@ -1,5 +1,7 @@
 #include "online/RequestWatchdog.h"
 
+#include "core/ThreadStop.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -19,7 +21,7 @@ RequestWatchdog::~RequestWatchdog()
 {
     signalThreadShouldExit();
     notify();
-    stopThread (5000);
+    ThreadStop::stopAndWait (*this, 5000);
 }
 
 void RequestWatchdog::run()

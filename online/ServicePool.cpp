@@ -1,6 +1,7 @@
 #include "online/ServicePool.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 
 namespace zelvo
 {
@@ -45,6 +46,6 @@ void ServicePool::add (Job job)
 void ServicePool::stop (int timeoutMs)
 {
     stopped.store (true);
-    pool.removeAllJobs (true, timeoutMs);
+    ThreadStop::stopAndWait (pool, timeoutMs, name);
 }
 } // namespace zelvo

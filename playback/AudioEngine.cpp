@@ -1,6 +1,7 @@
 #include "playback/AudioEngine.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 #include "decode/AudioReaderFactory.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ AudioEngine::~AudioEngine()
         retired.clear();
     }
 
-    readAheadThread.stopThread (readAheadStopTimeoutMs);
+    ThreadStop::stopAndWait (readAheadThread, readAheadStopTimeoutMs);
 }
 
 juce::String AudioEngine::openDevice (const juce::String& savedState)

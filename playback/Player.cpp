@@ -1,5 +1,6 @@
 #include "playback/Player.h"
 
+#include "core/ThreadStop.h"
 #include "metadata/SongFileImport.h"
 #include "playback/CoverFinderLink.h"
 #include "playback/CurrentLyrics.h"
@@ -13,6 +14,7 @@ namespace
 {
 constexpr int tickHz = 4;
 constexpr double restartThresholdSeconds = 3.0;
+constexpr int networkStopPatienceMs = 5000;
 
 juce::int64 nowUnixSeconds()
 {
@@ -47,6 +49,9 @@ Player::~Player()
     stopTimer();
     settleSkip();
     saveState();
+    // The analysis may be deep in a long song: it winds down while the rest
+    // is taken apart, instead of being asked only when its turn comes.
+    ThreadStop::request (analysis);
     songLibrary.userWrites().onWritten = nullptr;
     upkeep.backUpBeforeQuitting();
     playQueue.removeChangeListener (this);
@@ -64,6 +69,7 @@ Player::~Player()
     lastFmLink.reset();
     coverLink.reset();
     currentLyrics.reset();
+    ThreadStop::stopAndWait (network, networkStopPatienceMs, "network");
 }
 
 void Player::wireCallbacks()

@@ -5,14 +5,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <memory>
 
 namespace zelvo
 {
 /** Where the playlist pages and the tag editor ask the user for a file:
-    opening one existing file goes through the desktop's chooser (the portal,
-    else JUCE's), naming one to save through JUCE's chooser, which asks before
-    replacing a file. The answer arrives later on the message thread, and only
+    one existing file to open, or one to save, which the dialog asks about
+    before replacing it. Both go through the desktop's chooser (the portal,
+    else JUCE's). The answer arrives later on the message thread, and only
     when a file was chosen. Dropping the FileChoice drops an unanswered question. */
 class FileChoice
 {
@@ -26,11 +25,9 @@ public:
     /** A file to write, starting at `suggested`; asks before replacing one. */
     void save (const juce::String& title, const juce::File& suggested, const juce::String& patterns, OnChosen onChosen);
 
-    bool isOpen() const noexcept { return opener.isOpen() || saver != nullptr; }
+    bool isOpen() const noexcept { return chooser.isOpen(); }
 
 private:
-    SystemFileChooser opener;
-    std::unique_ptr<juce::FileChooser> saver;
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    SystemFileChooser chooser;
 };
 } // namespace zelvo

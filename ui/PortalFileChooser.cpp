@@ -1,6 +1,7 @@
 #include "ui/PortalFileChooser.h"
 
 #include "core/Log.h"
+#include "core/ThreadStop.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -18,8 +19,8 @@ const char* const portalPath = "/org/freedesktop/portal/desktop";
 const char* const chooserInterface = "org.freedesktop.portal.FileChooser";
 const char* const requestInterface = "org.freedesktop.portal.Request";
 
-// OpenFile itself only hands back a request object; a portal that takes
-// longer than this to do so is not answering.
+// OpenFile and SaveFile only hand back a request object; a portal that
+// takes longer than this to do so is not answering.
 constexpr auto callTimeout = std::chrono::seconds (5);
 
 using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
@@ -48,13 +49,24 @@ PortalFileChooser::PortalFileChooser() : juce::Thread ("File chooser portal")
 
 PortalFileChooser::~PortalFileChooser()
 {
-    stopThread (4000);
+    ThreadStop::stopAndWait (*this, 4000);
 }
 
 void PortalFileChooser::ask (const Request& request, std::function<void (Outcome, const juce::File&)> onDone)
 {
-    stopThread (4000);
+    start ({ request, {} }, false, std::move (onDone));
+}
+
+void PortalFileChooser::askToSave (const SaveRequest& request, std::function<void (Outcome, const juce::File&)> onDone)
+{
+    start (request, true, std::move (onDone));
+}
+
+void PortalFileChooser::start (const SaveRequest& request, bool save, std::function<void (Outcome, const juce::File&)> onDone)
+{
+    ThreadStop::stopAndWait (*this, 4000);
     question = request;
+    saving = save;
     done = std::move (onDone);
     startThread();
 }
@@ -126,8 +138,16 @@ PortalFileChooser::Outcome PortalFileChooser::converse (juce::File& chosen)
         std::map<std::string, sdbus::Variant> options;
         options["handle_token"] = sdbus::Variant (token);
         options["modal"] = sdbus::Variant (true);
-        options["multiple"] = sdbus::Variant (false);
-        options["directory"] = sdbus::Variant (question.folder);
+        if (saving)
+        {
+            if (question.currentName.isNotEmpty())
+                options["current_name"] = sdbus::Variant (question.currentName.toStdString());
+        }
+        else
+        {
+            options["multiple"] = sdbus::Variant (false);
+            options["directory"] = sdbus::Variant (question.folder);
+        }
 
         if (question.startFolder.isDirectory())
         {
@@ -148,7 +168,7 @@ PortalFileChooser::Outcome PortalFileChooser::converse (juce::File& chosen)
         }
 
         auto proxy = sdbus::createProxy (*connection, portalService, portalPath);
-        proxy->callMethod ("OpenFile")
+        proxy->callMethod (saving ? "SaveFile" : "OpenFile")
             .onInterface (chooserInterface)
             .withArguments (std::string(), question.title.toStdString(), options)
             .withTimeout (callTimeout)

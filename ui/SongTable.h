@@ -3,6 +3,7 @@
 #include "library/Song.h"
 #include "playback/Player.h"
 #include "ui/SongActions.h"
+#include "ui/SongMenu.h"
 #include "ui/SongTableLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,7 +20,9 @@ class Navigator;
     artist, album, BPM, key, year, bitrate, favourite and length; an optional
     sortable header; play on double-click, Return or a click on the cover;
     reordering by drag and drop in a playlist or the queue; and the context
-    menu through which the user acts on songs. */
+    menu through which the user acts on songs. The table lays out, paints and
+    forwards input: SongMenu builds the menu and acts on it, SongActions does
+    the work, SongRowPainter and SongTableHeader draw. */
 class SongTable : public juce::Component,
                   public juce::ListBoxModel,
                   public juce::DragAndDropTarget,
@@ -121,14 +124,13 @@ private:
     int rowWidth() const;
     int headerEntryAt (juce::Point<int> position) const;
     void setHovered (int row);
-    void setFavourites (const std::vector<juce::int64>& ids, bool on);
+    /** Marks the rows of the songs as the menu just set them. */
+    void showFavourites (const std::vector<juce::int64>& ids, bool on);
     void toggleFavourite (int row);
     int dropIndexAt (juce::Point<int> position) const;
-    void paintHeader (juce::Graphics& g);
     void changed();
 
     Player& player;
-    Navigator& navigator;
     const Mode mode;
     juce::ListBox list;
     std::vector<Song> rows;
@@ -140,6 +142,7 @@ private:
     int dropIndex = -1;
     int dragRow = -1;
     SongActions actions;
+    SongMenu menu;
 
     // What the rows last showed of the player, so that its frequent change
     // messages repaint only when the playing song or state moved.

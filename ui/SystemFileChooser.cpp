@@ -10,6 +10,16 @@ SystemFileChooser::~SystemFileChooser()
 
 void SystemFileChooser::open (const Request& request, std::function<void (const juce::File&)> onChosen)
 {
+    ask ({ request, {} }, false, std::move (onChosen));
+}
+
+void SystemFileChooser::save (const SaveRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    ask (request, true, std::move (onChosen));
+}
+
+void SystemFileChooser::ask (const SaveRequest& request, bool saving, std::function<void (const juce::File&)> onChosen)
+{
     portal.reset();
     fallback.reset();
     chosenCallback = std::move (onChosen);
@@ -17,29 +27,36 @@ void SystemFileChooser::open (const Request& request, std::function<void (const 
 
     const int asked = ++question;
     const auto flag = alive.share();
-    portal = std::make_unique<PortalFileChooser>();
-    portal->ask (request, [this, flag, asked, request] (PortalFileChooser::Outcome outcome, const juce::File& file) {
-        LivenessFlag::post (flag, [this, asked, request, outcome, file] {
+    auto answered = [this, flag, asked, request, saving] (PortalFileChooser::Outcome outcome, const juce::File& file) {
+        LivenessFlag::post (flag, [this, asked, request, saving, outcome, file] {
             if (asked != question)
                 return;
             if (outcome == PortalFileChooser::Outcome::noPortal)
-                openFallback (request);
+                openFallback (request, saving);
             else
                 finish (outcome == PortalFileChooser::Outcome::chosen ? file : juce::File());
         });
-    });
+    };
+    portal = std::make_unique<PortalFileChooser>();
+    if (saving)
+        portal->askToSave (request, std::move (answered));
+    else
+        portal->ask (request, std::move (answered));
 }
 
-void SystemFileChooser::openFallback (const Request& request)
+void SystemFileChooser::openFallback (const SaveRequest& request, bool saving)
 {
     juce::String patterns = request.patterns.joinIntoString (";");
-    const auto start = request.startFolder.isDirectory() ? request.startFolder
-                                                         : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto folder = request.startFolder.isDirectory() ? request.startFolder
+                                                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto start = saving && request.currentName.isNotEmpty() ? folder.getChildFile (request.currentName) : folder;
     fallback = std::make_unique<juce::FileChooser> (request.title, start, patterns, false);
 
-    const int flags = juce::FileBrowserComponent::openMode
-                      | (request.folder ? juce::FileBrowserComponent::canSelectDirectories
-                                        : juce::FileBrowserComponent::canSelectFiles);
+    const int flags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting
+                             : juce::FileBrowserComponent::openMode
+                                   | (request.folder ? juce::FileBrowserComponent::canSelectDirectories
+                                                     : juce::FileBrowserComponent::canSelectFiles);
     const int asked = question;
     const auto flag = alive.share();
     fallback->launchAsync (flags, [this, flag, asked] (const juce::FileChooser& chooser) {

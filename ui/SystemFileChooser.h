@@ -18,6 +18,7 @@ class SystemFileChooser
 {
 public:
     using Request = PortalFileChooser::Request;
+    using SaveRequest = PortalFileChooser::SaveRequest;
 
     SystemFileChooser() = default;
     ~SystemFileChooser();
@@ -27,11 +28,16 @@ public:
         closed first. */
     void open (const Request& request, std::function<void (const juce::File&)> onChosen);
 
+    /** As open(), for a file to write: the dialog offers the request's
+        `currentName` in its `startFolder` and asks before replacing a file. */
+    void save (const SaveRequest& request, std::function<void (const juce::File&)> onChosen);
+
     /** Whether a dialog is open. */
     bool isOpen() const noexcept { return open_; }
 
 private:
-    void openFallback (const Request& request);
+    void ask (const SaveRequest& request, bool saving, std::function<void (const juce::File&)> onChosen);
+    void openFallback (const SaveRequest& request, bool saving);
     void finish (const juce::File& chosen);
 
     std::unique_ptr<PortalFileChooser> portal;

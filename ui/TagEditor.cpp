@@ -143,15 +143,23 @@ void TagEditor::open (Player& player, const std::vector<juce::int64>& songIds)
     if (known.empty())
         return;
 
+    auto* editor = new TagEditor (player, known);
+    const auto asked = editor->getLocalBounds();
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new TagEditor (player, known));
+    options.content.setOwned (editor);
     options.dialogTitle = known.size() == 1 ? juce::String ("Edit song tags") : "Edit tags of " + juce::String ((int) known.size()) + " songs";
     options.dialogBackgroundColour = Theme::get().palette().background;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
     if (auto* window = options.launchAsync())
+    {
+        // The window took its size before it took the system's title bar;
+        // the editor keeps the size it asked for.
+        window->setContentComponentSize (asked.getWidth(), asked.getHeight());
+        window->centreWithSize (window->getWidth(), window->getHeight());
         applyWindowTheme (*window);
+    }
 }
 
 void TagEditor::load()

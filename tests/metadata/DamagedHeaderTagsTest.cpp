@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include "decode/AudioReaderFactory.h"
 #include "metadata/Tags.h"
 #include "support/DamagedFiles.h"
 #include "support/TempFolder.h"
@@ -124,6 +125,53 @@ TEST (DamagedHeaderTags, DurationIsNeverMoreThanTheFileCanHold)
         if (file.hasFileExtension (".flac"))
             EXPECT_GE (tags.duration, 0.99);
     }
+}
+
+// An MP3 whose Xing header counts frames for 1,314,789 s in a file of three
+// seconds: the count cannot be true, and the frames' own bit rate gives the
+// length instead of the most the bytes could hold at the lowest rate.
+TEST (DamagedHeaderTags, AFrameCountBeyondTheBytesGivesWayToTheFramesBitRate)
+{
+    test::TempFolder temp;
+    const auto source = test::cachedOutput ("three-seconds", ".mp3",
+                                            { "-f", "lavfi", "-i", "sine=frequency=440:duration=3:sample_rate=44100",
+                                              "-ac", "2", "-c:a", "libmp3lame", "-b:a", "64k" });
+    const auto file = temp.file ("song.mp3");
+    ASSERT_TRUE (source.copyFileTo (file));
+
+    auto header = test::offsetOf (file, "Info");
+    if (header < 0)
+        header = test::offsetOf (file, "Xing");
+    ASSERT_GE (header, 0) << "the encoder wrote no frame count";
+    // After the tag's name: 4 bytes of flags, then the frame count.
+    ASSERT_TRUE (test::overwriteBigEndian32 (file, header + 4, 0x0f));
+    ASSERT_TRUE (test::overwriteBigEndian32 (file, header + 8, (juce::uint32) (1314789.0 * 44100.0 / 1152.0)));
+
+    SongTags tags;
+    ASSERT_TRUE (readTags (file, tags));
+    EXPECT_GT (tags.duration, 2.8);
+    EXPECT_LT (tags.duration, 3.3);
+}
+
+// ADTS frames of nothing but their seven header bytes: a reader decodes no
+// audio from them, so the file is no song, not one of an hour.
+TEST (DamagedHeaderTags, AStreamOfBareAdtsHeadersIsNoSong)
+{
+    test::TempFolder temp;
+    const auto file = temp.file ("song.aac");
+    // AAC LC, 44.1 kHz, stereo, no CRC, a frame length of 7.
+    const juce::uint8 bareHeader[] = { 0xff, 0xf1, 0x50, 0x80, 0x00, 0xff, 0xfc };
+    juce::MemoryOutputStream bytes;
+    for (int i = 0; i < 150000; ++i)
+        bytes.write (bareHeader, sizeof (bareHeader));
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+
+    SongTags tags;
+    EXPECT_FALSE (readTags (file, tags)) << "read as " << tags.duration << " s";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    EXPECT_EQ (createAudioReader (formats, file), nullptr);
 }
 
 double secondsToRead (const juce::File& file)

@@ -1,7 +1,10 @@
 #include "StandInPortal.h"
+#include "XWindows.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TempFolder.h"
 #include "support/WaitFor.h"
+#include "ui/FileChoice.h"
 #include "ui/PortalFileChooser.h"
 #include "ui/SystemFileChooser.h"
 
@@ -86,6 +89,93 @@ TEST_F (SystemFileChooserTest, GoingAwayWhileTheDialogIsOpenClosesItQuietly)
         ASSERT_TRUE (test::waitUntil ([&] { return portal->questions().size() == 1; }));
     }
     test::deliverPendingMessages();
+    EXPECT_FALSE (called);
+}
+
+TEST_F (SystemFileChooserTest, SavingAsksForAFileToWriteWithItsNameFolderAndFilter)
+{
+    test::TempFolder temp;
+    struct Case
+    {
+        bool save;
+        juce::File suggested;
+        std::string method, currentName, currentFolder;
+    };
+    const Case cases[] = {
+        { true, temp.file ("Road trip.m3u8"), "SaveFile", "Road trip.m3u8", temp.path().getFullPathName().toStdString() },
+        // A folder that is not there yet is left to the portal; the name is still offered.
+        { true, temp.file ("Music/Mix.m3u8"), "SaveFile", "Mix.m3u8", "" },
+        { false, {}, "OpenFile", "", "" },
+    };
+
+    FileChoice choice;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& k = cases[i];
+        portal->prepareChoice ("file:///tmp/Saved%20here/out.m3u8");
+        juce::File chosen;
+        auto take = [&] (const juce::File& file) { chosen = file; };
+        if (k.save)
+            choice.save ("Export playlist", k.suggested, "*.m3u8", take);
+        else
+            choice.open ("Import a playlist", "Playlists", "*.m3u;*.m3u8", take);
+        ASSERT_TRUE (test::waitUntil ([&] { return ! choice.isOpen(); })) << i;
+        EXPECT_EQ (chosen.getFullPathName(), "/tmp/Saved here/out.m3u8") << i;
+
+        const auto asked = portal->questions();
+        ASSERT_EQ (asked.size(), i + 1);
+        const auto& question = asked.back();
+        EXPECT_EQ (question.method, k.method) << i;
+        EXPECT_EQ (question.title, k.save ? "Export playlist" : "Import a playlist") << i;
+        EXPECT_EQ (question.currentName, k.currentName) << i;
+        EXPECT_EQ (question.currentFolder, k.currentFolder) << i;
+        EXPECT_FALSE (question.directory) << i;
+        EXPECT_EQ (question.filterName, k.save ? "*.m3u8" : "Playlists") << i;
+        const auto patterns = k.save ? std::vector<std::string> { "*.m3u8" } : std::vector<std::string> { "*.m3u", "*.m3u8" };
+        EXPECT_EQ (question.patterns, patterns) << i;
+    }
+
+    // Closing the save dialog writes nowhere.
+    portal->prepareChoice ({}, test::ChooserAnswer::cancel);
+    bool called = false;
+    choice.save ("Export playlist", temp.file ("Mix.m3u8"), "*.m3u8", [&] (const juce::File&) { called = true; });
+    ASSERT_TRUE (test::waitUntil ([&] { return ! choice.isOpen(); }));
+    EXPECT_FALSE (called);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "a cancelled portal dialog is not asked again";
+}
+
+TEST (SystemFileChooserFallback, WithoutAPortalJucesDialogSavesAtTheSuggestedName)
+{
+    test::XWindows::ignoreErrors();
+    test::TempFolder temp;
+    test::ScopedEnvironment environment;
+    environment.set ("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + temp.file ("no-bus").getFullPathName().toStdString());
+
+    FileChoice choice;
+    bool called = false;
+    choice.save ("Export playlist", temp.file ("Road trip.m3u8"), "*.m3u8", [&] (const juce::File&) { called = true; });
+
+    juce::Component* modal = nullptr;
+    ASSERT_TRUE (test::waitUntil ([&] {
+        modal = juce::Component::getCurrentlyModalComponent();
+        return modal != nullptr;
+    }));
+    ASSERT_NE (dynamic_cast<juce::FileChooserDialogBox*> (modal), nullptr);
+    std::function<juce::FileBrowserComponent* (juce::Component&)> browserIn = [&] (juce::Component& c) -> juce::FileBrowserComponent* {
+        if (auto* found = dynamic_cast<juce::FileBrowserComponent*> (&c))
+            return found;
+        for (auto* child : c.getChildren())
+            if (auto* found = browserIn (*child))
+                return found;
+        return nullptr;
+    };
+    auto* browser = browserIn (*modal);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->isSaveMode());
+    EXPECT_EQ (browser->getSelectedFile (0), temp.file ("Road trip.m3u8"));
+
+    modal->exitModalState (0);
+    ASSERT_TRUE (test::waitUntil ([&] { return ! choice.isOpen(); }));
     EXPECT_FALSE (called);
 }
 } // namespace

@@ -51,6 +51,20 @@ protected:
         return found;
     }
 
+    /** The menu's top level as text: separators as "---", a submenu with ">",
+        a disabled item with " (off)". */
+    static juce::StringArray describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray lines;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            lines.add (item.isSeparator ? juce::String ("---")
+                                        : item.text + (item.subMenu != nullptr ? " >" : "") + (item.isEnabled ? "" : " (off)"));
+        }
+        return lines;
+    }
+
     static const MenuEntry* find (const std::vector<MenuEntry>& all, const juce::String& text)
     {
         for (const auto& e : all)
@@ -450,6 +464,116 @@ TEST_F (SongTableTest, AFileThatIsNotAnImageIsRefusedWithoutTouchingTheSongs)
     pressButton (*alert, "OK");
     EXPECT_EQ (changes, 0);
     EXPECT_FALSE (player->library().songById (id)->hasArtwork);
+}
+
+TEST_F (SongTableTest, EachKindOfListGetsItsMenuInTheSameOrder)
+{
+    const auto a = addRow (test::SongRow ("/m/a.flac").withTitle ("A").withArtist ("Artist").withAlbum ("Album"));
+    const auto b = addRow (test::SongRow ("/m/b.flac").withTitle ("B").withArtist ("Artist"));
+    start().playSongs ({ a, b }, 0, false);
+    const auto playlist = player->library().createPlaylist ("Mix");
+    player->library().addToPlaylist (playlist, { a, b });
+
+    const juce::StringArray head { "Play", "Play next", "Add to queue", "Add to favourites", "Add to playlist >" };
+    const juce::StringArray oneSong { "Remove from library...", "---", "Show in file manager", "Info (off)", "Go to artist",
+                                      "Go to album", "Edit song tags (off)", "Find cover online... (off)",
+                                      "Set cover image...", "Analyse BPM & key" };
+    const juce::StringArray twoSongs { "Remove 2 songs from library...", "---", "Show in file manager (off)", "Info (off)",
+                                       "Go to artist (off)", "Go to album (off)", "Edit tags of 2 songs... (off)",
+                                       "Find cover online... (off)", "Set cover image for 2 songs...", "Analyse BPM & key" };
+    struct Case
+    {
+        SongTable::Mode mode;
+        juce::int64 playlistId;
+        int selected;
+        const char* own; // the item only this kind of list has
+    };
+    const Case cases[] = {
+        { SongTable::Mode::library, 0, 1, nullptr },
+        { SongTable::Mode::album, 0, 2, nullptr },
+        { SongTable::Mode::playlist, playlist, 1, "Remove from playlist" },
+        { SongTable::Mode::playlist, 0, 1, nullptr }, // a list shown as a playlist that is none
+        { SongTable::Mode::queue, 0, 2, "Remove from queue" },
+    };
+    for (const auto& k : cases)
+    {
+        auto table = makeTable (k.mode);
+        table->setPlaylistId (k.playlistId);
+        table->setSongs (k.playlistId > 0 ? player->library().playlistSongs (k.playlistId) : player->library().allSongs());
+        table->listBox().selectRangeOfRows (0, k.selected - 1);
+
+        auto expected = head;
+        if (k.own != nullptr)
+            expected.add (k.own);
+        expected.addArray (k.selected == 1 ? oneSong : twoSongs);
+        EXPECT_EQ (describe (table->menuFor (0)), expected) << (int) k.mode << " " << k.playlistId << " " << k.selected;
+    }
+
+    // The playlists come after "New playlist..." and a separator.
+    auto table = makeTable (SongTable::Mode::library);
+    table->setSongs (player->library().allSongs());
+    table->listBox().selectRow (0);
+    auto playlistsItems = [&] {
+        const auto menu = table->menuFor (0);
+        juce::StringArray lines;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().subMenu != nullptr)
+                lines = describe (*it.getItem().subMenu);
+        return lines;
+    };
+    EXPECT_EQ (playlistsItems(), (juce::StringArray { "New playlist...", "---", "Mix" }));
+    player->library().deletePlaylist (playlist);
+    EXPECT_EQ (playlistsItems(), juce::StringArray { "New playlist..." });
+}
+
+TEST_F (SongTableTest, MenuItemsActOnTheirRowsAndDoNothingOnceTheListIsGone)
+{
+    const auto a = addRow (test::SongRow ("/m/a.flac").withTitle ("A").withArtist ("Solo").withAlbum ("Album"));
+    const auto b = addRow (test::SongRow ("/m/b.flac").withTitle ("B").withArtist ("Band").withAlbumArtist ("Various").withAlbum ("Mixed"));
+    const auto c = addRow (test::SongRow ("/m/c.flac").withTitle ("C"));
+    start().playSongs ({ a, b, c }, 0, false);
+    auto table = makeTable (SongTable::Mode::queue);
+    auto fill = [&] {
+        std::vector<Song> rows;
+        for (const auto id : player->queue().items())
+            rows.push_back (*player->library().songById (id));
+        table->setSongs (rows);
+    };
+    fill();
+
+    // The album's artist leads to the album; without one, the song's artist does.
+    for (const auto& [row, album, artist] : { std::tuple<int, const char*, const char*> { 0, "Album", "Solo" }, { 1, "Mixed", "Various" } })
+    {
+        table->listBox().selectRow (row);
+        find (entries (table->menuFor (row)), "Go to album")->action();
+        EXPECT_EQ (navigator.routes.back(), Route (PageId::album, album, artist)) << row;
+    }
+
+    table->listBox().selectRow (2);
+    find (entries (table->menuFor (2)), "Play")->action();
+    EXPECT_EQ (player->queue().currentIndex(), 2);
+
+    table->listBox().selectRow (0);
+    table->listBox().selectRangeOfRows (0, 1);
+    find (entries (table->menuFor (0)), "Remove from queue")->action();
+    EXPECT_EQ (player->queue().items(), std::vector<juce::int64> { c });
+    fill();
+
+    table->listBox().selectRow (0);
+    const auto items = entries (table->menuFor (0));
+    find (items, "Remove from library...")->action();
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Remove from library");
+
+    // The page went away while its menu and question were still open.
+    table.reset();
+    find (items, "Play next")->action();
+    find (items, "Add to favourites")->action();
+    pressButton (*alert, "Remove");
+    EXPECT_EQ (player->queue().items(), std::vector<juce::int64> { c });
+    EXPECT_FALSE (player->library().songById (c)->isFavourite);
+    EXPECT_TRUE (player->library().contains (c));
 }
 } // namespace
 } // namespace zelvo

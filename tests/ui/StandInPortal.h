@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ enum class Answer
     wrongType, // a text instead of a number
 };
 
-/** How the stand-in's file chooser answers OpenFile. */
+/** How the stand-in's file chooser answers OpenFile and SaveFile. */
 enum class ChooserAnswer
 {
     choose, // Response 0 with the prepared path's file:// address
@@ -31,13 +32,18 @@ enum class ChooserAnswer
 /** What the stand-in's file chooser was asked. */
 struct ChooserQuestion
 {
+    std::string method; // "OpenFile" or "SaveFile"
     std::string title;
     bool directory = false;
     std::vector<std::string> patterns;
+    std::string filterName;
+    std::string currentName;
+    std::string currentFolder; // without the closing NUL
 };
 
 /** The desktop's settings portal, reduced to the one setting, and its file
-    chooser, which answers every OpenFile with a prepared path, on a private bus. */
+    chooser, which answers every OpenFile and SaveFile with a prepared path,
+    on a private bus. */
 class StandInPortal
 {
 public:
@@ -49,7 +55,9 @@ public:
         object->registerMethod ("org.freedesktop.portal.Settings", "Read", "ss", "v",
                                 [this] (sdbus::MethodCall call) { read (std::move (call)); });
         object->registerMethod ("org.freedesktop.portal.FileChooser", "OpenFile", "ssa{sv}", "o",
-                                [this] (sdbus::MethodCall call) { openFile (std::move (call)); });
+                                [this] (sdbus::MethodCall call) { openFile (std::move (call), "OpenFile"); });
+        object->registerMethod ("org.freedesktop.portal.FileChooser", "SaveFile", "ssa{sv}", "o",
+                                [this] (sdbus::MethodCall call) { openFile (std::move (call), "SaveFile"); });
         object->finishRegistration();
         connection->enterEventLoopAsync();
     }
@@ -62,7 +70,7 @@ public:
     std::atomic<unsigned> scheme { 0 };
     std::atomic<Answer> answer { Answer::wrapped };
 
-    /** What the next OpenFile picks (an address, not checked here). */
+    /** What the next question picks (an address, not checked here). */
     void prepareChoice (const std::string& uri, ChooserAnswer how = ChooserAnswer::choose)
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -77,21 +85,32 @@ public:
     }
 
 private:
-    void openFile (sdbus::MethodCall call)
+    void openFile (sdbus::MethodCall call, const std::string& method)
     {
         std::string parent, title;
         std::map<std::string, sdbus::Variant> options;
         call >> parent >> title >> options;
 
         ChooserQuestion question;
+        question.method = method;
         question.title = title;
+        if (auto found = options.find ("current_name"); found != options.end() && found->second.containsValueOfType<std::string>())
+            question.currentName = found->second.get<std::string>();
+        if (auto found = options.find ("current_folder"); found != options.end() && found->second.containsValueOfType<std::vector<uint8_t>>())
+        {
+            const auto bytes = found->second.get<std::vector<uint8_t>>();
+            question.currentFolder.assign (bytes.begin(), std::find (bytes.begin(), bytes.end(), (uint8_t) 0));
+        }
         if (auto found = options.find ("directory"); found != options.end() && found->second.containsValueOfType<bool>())
             question.directory = found->second.get<bool>();
         using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
         if (auto found = options.find ("filters"); found != options.end() && found->second.containsValueOfType<std::vector<Filter>>())
             for (const auto& filter : found->second.get<std::vector<Filter>>())
+            {
+                question.filterName = std::get<0> (filter);
                 for (const auto& glob : std::get<1> (filter))
                     question.patterns.push_back (std::get<1> (glob));
+            }
 
         std::string token = "t" + std::to_string (++requests);
         if (auto found = options.find ("handle_token"); found != options.end() && found->second.containsValueOfType<std::string>())

@@ -1,6 +1,7 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "Rendering.h"
+#include "XWindows.h"
 #include "library/Statement.h"
 #include "metadata/ArtworkLoading.h"
 #include "support/UnwritableFile.h"
@@ -298,6 +299,37 @@ TEST_F (TagEditorTest, TheSongMenuOffersTheEditorForOneSongOrTheWholeSelection)
     ASSERT_EQ (navigator.editedTagGroups.size(), 2u);
     EXPECT_EQ (navigator.editedTagGroups[0], (std::vector<juce::int64> { a }));
     EXPECT_EQ (navigator.editedTagGroups[1], (std::vector<juce::int64> { a, b }));
+}
+
+TEST_F (TagEditorTest, TheWindowOpensAtTheSizeTheEditorAsksFor)
+{
+    test::XWindows::ignoreErrors();
+    const auto a = addShortSong ("A", "X");
+    const auto b = addShortSong ("B", "X");
+    start();
+
+    struct Case
+    {
+        std::vector<juce::int64> ids;
+        int height;
+    };
+    for (const auto& k : { Case { { a }, TagEditor::height }, Case { { a, b }, TagEditor::height + TagEditor::severalExtraHeight } })
+    {
+        TagEditor::open (*player, k.ids);
+        juce::DialogWindow* window = nullptr;
+        ASSERT_TRUE (test::waitUntil ([&] {
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    if (dynamic_cast<TagEditor*> (w->getContentComponent()) != nullptr && w->isOnDesktop())
+                        window = w;
+            return window != nullptr;
+        }));
+        test::deliverPendingMessages();
+        const auto* content = window->getContentComponent();
+        EXPECT_EQ (content->getWidth(), TagEditor::width) << k.ids.size();
+        EXPECT_EQ (content->getHeight(), k.height) << k.ids.size();
+        delete window;
+    }
 }
 } // namespace
 } // namespace zelvo
