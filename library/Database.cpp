@@ -31,7 +31,7 @@ bool endsTransaction (sqlite3_stmt* statement)
 }
 } // namespace
 
-Database::Database (const juce::File& file) : health (DatabaseHealth::forFile (file))
+Database::Database (const juce::File& file) : health (DatabaseHealth::forFile (file)), path (file)
 {
     if (const auto known = health->problem())
     {
@@ -89,6 +89,79 @@ void Database::open (const juce::File& file)
 
     configure();
     migrate (stored, file);
+    if (connection != nullptr && sqlite3_db_readonly (connection, "main") == 1)
+        noteOpenedForReadingOnly();
+}
+
+void Database::noteOpenedForReadingOnly()
+{
+    // SQLite falls back to reading when the file cannot be opened for
+    // writing (read-only, immutable): nothing written would be kept.
+    const WriteTrouble trouble { WriteTrouble::Kind::readOnly, "the file could only be opened for reading" };
+    if (health->reportWriteTrouble (trouble))
+        Log::error ("database", "The library database can't be written (" + trouble.detail
+                                    + "): changes are kept where they can be and stored once it can be written again");
+}
+
+bool Database::regainWriting()
+{
+    if (connection == nullptr || health->hasProblem() || sqlite3_db_readonly (connection, "main") != 1
+        || sqlite3_get_autocommit (connection) == 0 || sqlite3_next_stmt (connection, nullptr) != nullptr)
+        return false;
+
+    sqlite3* fresh = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    const bool writable = sqlite3_open_v2 (path.getFullPathName().toRawUTF8(), &fresh, flags, nullptr) == SQLITE_OK
+                          && sqlite3_exec (fresh, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK
+                          && sqlite3_db_readonly (fresh, "main") == 0;
+    if (! writable)
+    {
+        sqlite3_close (fresh);
+        return false;
+    }
+
+    // No statement of the old connection is open, so nothing still uses it.
+    sqlite3_close_v2 (connection);
+    connection = fresh;
+    changesSeen = 0;
+    unstoredChanges = false;
+    openedForReading = false;
+    sqlite3_busy_timeout (connection, busyTimeoutMs);
+    configure();
+    Log::info ("database", "The library database can be written again");
+    return true;
+}
+
+void Database::regainWritingWhenDue()
+{
+    if (! openedForReading)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    if (lastRegainTry != 0 && now - lastRegainTry < 1000)
+        return;
+    lastRegainTry = now;
+    regainWriting();
+}
+
+bool Database::tryWriting()
+{
+    if (! allowsWrites())
+        return false;
+
+    // Setting the version to what it is writes the file's first page and
+    // changes nothing else: a write that succeeds only when writes reach the file.
+    Statement query (*this, "PRAGMA user_version");
+    if (! query.step() || query.columnInt (0) <= 0)
+        return false;
+    const auto version = query.columnInt (0);
+    query = {};
+
+    if (! exec ("PRAGMA user_version = " + juce::String (version)))
+        return false;
+
+    health->writeStored();
+    return true;
 }
 
 void Database::failOpening (Kind kind, const juce::String& logLine, const juce::File& file)
@@ -137,6 +210,7 @@ void Database::configure()
 
 bool Database::exec (const juce::String& sql)
 {
+    regainWritingWhenDue();
     if (connection == nullptr)
         return false;
 
@@ -148,8 +222,7 @@ bool Database::exec (const juce::String& sql)
     }
     else if (rc != SQLITE_OK)
     {
-        SqlErrorLog::statementFailed (rc, message, sql);
-        noteFailure (rc, message);
+        noteFailedStatement (rc, message, sql);
     }
     return rc == SQLITE_OK;
 }
@@ -184,6 +257,8 @@ int Database::run (const juce::String& sql, juce::String& message)
 
         if (rc != SQLITE_DONE)
             message = juce::String::fromUTF8 (sqlite3_errmsg (connection));
+        else
+            noteStepDone (statement);
 
         sqlite3_finalize (statement);
         if (rc != SQLITE_DONE)
@@ -207,8 +282,68 @@ bool Database::permits (sqlite3_stmt* statement) const
 
 void Database::noteFailure (int resultCode, const juce::String& message)
 {
+    lastFailure = resultCode;
+    if (connection != nullptr)
+    {
+        // What failed is not in the file; a transaction it ended took the
+        // changes before it along.
+        changesSeen = sqlite3_total_changes64 (connection);
+        if (sqlite3_get_autocommit (connection) != 0)
+            unstoredChanges = false;
+    }
+
     if (const auto kind = damageShownBy (resultCode))
+    {
         report ({ *kind, message }, "The library database is damaged (" + message + "): nothing more is written to it");
+        return;
+    }
+
+    if ((resultCode & 0xff) == SQLITE_READONLY && connection != nullptr && sqlite3_db_readonly (connection, "main") == 1)
+        openedForReading = true;
+
+    if (const auto kind = WriteTrouble::shownBy (resultCode))
+        if (health->reportWriteTrouble ({ *kind, message }))
+            Log::error ("database", "Changes can't be stored in the library database (" + message
+                                        + "): they are kept where they can be and stored once it can be written again");
+}
+
+void Database::noteFailedStatement (int resultCode, const juce::String& message, const juce::String& sql)
+{
+    // Once writes are known to fail, each further failure of the same kind
+    // says nothing new; the trouble itself was logged when it began.
+    const auto kind = WriteTrouble::shownBy (resultCode);
+    const auto known = health->writeTrouble();
+    if (kind.has_value() && known.has_value() && known->kind == *kind)
+        SqlErrorLog::statementStillFailing (message, sql);
+    else
+        SqlErrorLog::statementFailed (resultCode, message, sql);
+
+    noteFailure (resultCode, message);
+}
+
+void Database::noteStepDone (sqlite3_stmt* statement)
+{
+    if (connection == nullptr)
+        return;
+
+    if (const auto total = sqlite3_total_changes64 (connection); total != changesSeen)
+    {
+        changesSeen = total;
+        unstoredChanges = true;
+    }
+
+    if (! unstoredChanges || sqlite3_get_autocommit (connection) == 0)
+        return;
+
+    unstoredChanges = false;
+    const auto sql = juce::String::fromUTF8 (sqlite3_sql (statement)).trimStart().toUpperCase();
+    if (! sql.startsWith ("ROLLBACK"))
+        health->writeStored();
+}
+
+bool Database::revealsDamage (int resultCode)
+{
+    return damageShownBy (resultCode).has_value();
 }
 
 void Database::reportDamage (const juce::String& detail)
@@ -218,10 +353,13 @@ void Database::reportDamage (const juce::String& detail)
 
 bool Database::lastFailureWasBusy() const
 {
-    if (connection == nullptr)
-        return false;
-    const auto code = sqlite3_errcode (connection);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    const auto code = lastFailure & 0xff;
+    return connection != nullptr && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+bool Database::lastFailureMayPass() const
+{
+    return lastFailureWasBusy() || (connection != nullptr && WriteTrouble::shownBy (lastFailure).has_value());
 }
 
 void Database::setBusyTimeout (int milliseconds)

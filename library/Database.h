@@ -59,9 +59,39 @@ public:
     /** The value of PRAGMA user_version, 0 without a connection. */
     int userVersion();
 
+    /** What keeps changes from reaching the file for now, or nothing. */
+    std::optional<WriteTrouble> writeTrouble() const { return health->writeTrouble(); }
+
+    /** See DatabaseHealth::whenWritesChange. */
+    void whenWritesChange (std::function<void()> watcher) { health->whenWritesChange (std::move (watcher)); }
+
     /** True when the last failed call on this connection met another
         connection's write lock: worth trying again later. */
     bool lastFailureWasBusy() const;
+
+    /** True when the last failed call on this connection failed for a
+        reason that passes: the write lock of another connection, a full
+        disk, a file that cannot be written for now, a disk error. */
+    bool lastFailureMayPass() const;
+
+    /** Forgets the last failure, so that the next one is told apart. */
+    void forgetLastFailure() noexcept { lastFailure = 0; }
+
+    /** When this connection could only open the file for reading and the
+        file can be written now, opens it afresh for writing; true when it
+        did. Only while no statement of the connection is open, on the
+        connection's own thread. */
+    bool regainWriting();
+
+    /** After a write failed because the connection could only read, tries
+        regainWriting now and then (at most once a second), so that every
+        connection, the background ones too, writes again once the file can
+        be written. Called before each statement. */
+    void regainWritingWhenDue();
+
+    /** While changes are not being stored, tries a change that leaves every
+        value as it is; true when it reached the file (which ends the trouble). */
+    bool tryWriting();
 
     /** How long a statement waits for another connection's write lock before it fails. */
     void setBusyTimeout (int milliseconds);
@@ -75,8 +105,20 @@ public:
     // For the statements of this connection and the check that looks for damage
 
     /** Takes note of a failed SQLite call: damage it reveals stops every
-        connection to the file from writing. */
+        connection to the file from writing; a full disk or a file that
+        cannot be written is noted as write trouble. */
     void noteFailure (int resultCode, const juce::String& message);
+
+    /** Logs a failed statement (quietly when it fails for the write trouble
+        already known), then takes note of the failure. */
+    void noteFailedStatement (int resultCode, const juce::String& message, const juce::String& sql);
+
+    /** After a statement ran to its end: a change that is now in the file
+        shows that writes reach it. */
+    void noteStepDone (sqlite3_stmt* statement);
+
+    /** True when the result code says the file is damaged. */
+    static bool revealsDamage (int resultCode);
 
     /** Records that the file is damaged, for every connection to it. */
     void reportDamage (const juce::String& detail);
@@ -101,9 +143,18 @@ private:
     /** Runs the statements one by one without logging; SQLite's result code
         (or refused), and its message when that is not SQLITE_OK. */
     int run (const juce::String& sql, juce::String& message);
+    void noteOpenedForReadingOnly();
 
     sqlite3* connection = nullptr;
     juce::String error;
     const std::shared_ptr<DatabaseHealth> health;
+    const juce::File path;
+
+    // The connection's own thread only.
+    int lastFailure = 0;
+    juce::int64 changesSeen = 0;  // sqlite3_total_changes when last looked at
+    bool unstoredChanges = false; // rows changed in a transaction not yet committed
+    bool openedForReading = false;  // a write failed for that: worth opening afresh
+    juce::uint32 lastRegainTry = 0;
 };
 } // namespace zelvo

@@ -61,4 +61,58 @@ void DatabaseHealth::whenTroubled (std::function<void()> watcher)
     }
     watcher();
 }
+std::optional<WriteTrouble> DatabaseHealth::writeTrouble() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return failingWrites;
+}
+
+bool DatabaseHealth::reportWriteTrouble (const WriteTrouble& trouble)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (failingWrites.has_value())
+            return false;
+
+        failingWrites = trouble;
+        writesFailing.store (true);
+    }
+    callWriteWatchers();
+    return true;
+}
+
+void DatabaseHealth::writeStored()
+{
+    // Called after every stored change: nothing to do while all is well.
+    if (! writesFailing.load())
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (! failingWrites.has_value())
+            return;
+
+        failingWrites.reset();
+        writesFailing.store (false);
+    }
+    callWriteWatchers();
+}
+
+void DatabaseHealth::whenWritesChange (std::function<void()> watcher)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    writeWatchers.push_back (std::move (watcher));
+}
+
+void DatabaseHealth::callWriteWatchers()
+{
+    std::vector<std::function<void()>> toCall;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        toCall = writeWatchers;
+    }
+
+    for (auto& watcher : toCall)
+        watcher();
+}
 } // namespace zelvo

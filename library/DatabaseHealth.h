@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/DatabaseProblem.h"
+#include "library/WriteTrouble.h"
 
 #include <atomic>
 #include <functional>
@@ -16,7 +17,11 @@ namespace zelvo
     problem any of them ran into. Once there is one, no connection writes to
     the file any more, and no new connection is opened on it; the record lives
     as long as a connection or a watcher holds it, so the next time the file
-    is opened afresh it is judged anew. Any thread. */
+    is opened afresh it is judged anew.
+
+    Apart from that, whether changes reach the file at the moment: a full
+    disk or a file that cannot be written stops them for a while, and the
+    next change that is stored ends that. Any thread. */
 class DatabaseHealth
 {
 public:
@@ -37,10 +42,35 @@ public:
         not touch the database: it is called from inside a failed statement. */
     void whenTroubled (std::function<void()> watcher);
 
+    /** What keeps changes from being stored now, or nothing. */
+    std::optional<WriteTrouble> writeTrouble() const;
+
+    bool hasWriteTrouble() const noexcept { return writesFailing.load(); }
+
+    /** Keeps the trouble when changes were being stored until now; true
+        when they were. Then, on the reporting thread, calls the write
+        watchers. */
+    bool reportWriteTrouble (const WriteTrouble& trouble);
+
+    /** A change reached the file. When writes were failing, they are not any
+        more; the write watchers hear it, on this thread. Cheap otherwise. */
+    void writeStored();
+
+    /** Calls `watcher` each time writes begin failing or reach the file
+        again, on the thread that finds out, for as long as this record
+        lives. The same rules as for whenTroubled apply. */
+    void whenWritesChange (std::function<void()> watcher);
+
 private:
+    void callWriteWatchers();
+
     mutable std::mutex lock;
     std::optional<DatabaseProblem> first;
     std::vector<std::function<void()>> watchers;
     std::atomic<bool> troubled { false };
+
+    std::optional<WriteTrouble> failingWrites;
+    std::vector<std::function<void()>> writeWatchers;
+    std::atomic<bool> writesFailing { false };
 };
 } // namespace zelvo

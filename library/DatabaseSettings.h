@@ -12,5 +12,8 @@ class DatabaseSettings : private SettingsTable, public Settings
 {
 public:
     explicit DatabaseSettings (Database& database);
+
+    /** Stores the changes that could not be stored when they were made. */
+    using SettingsTable::storeKept;
 };
 } // namespace zelvo

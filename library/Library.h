@@ -57,6 +57,10 @@ public:
     /** The library's connection, shared with the settings store and the player. */
     Database& database() noexcept { return db; }
 
+    /** The user's own writes (favourites, plays, playlists), kept while
+        they cannot be stored. */
+    RetryingWrites& userWrites() noexcept { return writes; }
+
     // Loading and lookup
     void reload();
     void reloadSong (juce::int64 id);

@@ -132,9 +132,8 @@ juce::File LibraryBackups::make (Database& source, juce::Time now)
 
     removeUnfinished();
 
+    // One made this very second is replaced too: the newer copy holds more.
     const auto target = location.getChildFile (prefix + stamp (now) + suffix);
-    if (target.exists())
-        return {}; // made this very second
 
     // Under a name of its own until it is whole, so that a copy cut short is
     // never taken for a backup.
@@ -144,7 +143,9 @@ juce::File LibraryBackups::make (Database& source, juce::Time now)
     const int rc = copyDatabase (source.handle(), partial, message);
     if (rc != SQLITE_DONE)
     {
-        source.noteFailure (rc, message);
+        // A full disk under the backups folder says nothing about the library itself.
+        if (Database::revealsDamage (rc))
+            source.noteFailure (rc, message);
         Log::warning ("database", "Couldn't back up the library: " + message);
         partial.deleteFile();
         return {};
@@ -157,6 +158,7 @@ juce::File LibraryBackups::make (Database& source, juce::Time now)
         return {};
     }
 
+    removeOlderOfTheSameDay (target);
     removeAllButNewest();
     Log::info ("database", "Library backed up");
     return target;
@@ -179,6 +181,15 @@ void LibraryBackups::removeAllButNewest() const
     const auto backups = list();
     for (int i = kept; i < backups.size(); ++i)
         backups[i].deleteFile();
+}
+
+void LibraryBackups::removeOlderOfTheSameDay (const juce::File& backup) const
+{
+    // One a day: the newer copy of the day holds all the older one did, and more.
+    const auto day = backup.getFileName().substring (0, prefix.length() + 10);
+    for (const auto& file : list())
+        if (file != backup && file.getFileName().startsWith (day))
+            file.deleteFile();
 }
 
 void LibraryBackups::removeUnfinished() const

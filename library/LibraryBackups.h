@@ -11,8 +11,9 @@ class Database;
 /** The folder of daily copies of the library database. Each is a whole,
     self-contained database file made while the program runs (SQLite's online
     backup), named library-YYYY-MM-DD-HHMMSS.db after the local time it was
-    made; the newest three are kept. Files of other names in the folder are
-    left alone. Any thread, one at a time. */
+    made. There is one a day, the newest of that day, and the newest three
+    are kept. Files of other names in the folder are left alone. Any thread,
+    one at a time. */
 class LibraryBackups
 {
 public:
@@ -35,7 +36,7 @@ public:
     bool isDue (juce::Time now) const;
 
     /** Copies the open database into a new backup named after now, then
-        removes all but the newest three. Nothing is made from a database that
+        removes the day's older backup and all but the newest three. Nothing is made from a database that
         is not open or is known to have a problem, before the copy or by the
         time it is done. The new backup, or a default File. */
     juce::File make (Database& source, juce::Time now);
@@ -50,6 +51,7 @@ public:
 
 private:
     void removeAllButNewest() const;
+    void removeOlderOfTheSameDay (const juce::File& backup) const;
     void removeUnfinished() const;
 
     juce::File location;

@@ -21,10 +21,15 @@ int stopRequested (void* thread)
 {
     return static_cast<juce::Thread*> (thread)->threadShouldExit() ? 1 : 0;
 }
+
+juce::int64 nowMs()
+{
+    return juce::Time::currentTimeMillis();
+}
 } // namespace
 
-LibraryUpkeep::LibraryUpkeep (const juce::File& database, const juce::File& backups)
-    : juce::Thread ("Library upkeep"), databaseFile (database), backupsFolder (backups)
+LibraryUpkeep::LibraryUpkeep (const juce::File& database, const juce::File& backups, Timing t)
+    : juce::Thread ("Library upkeep"), databaseFile (database), backupsFolder (backups), timing (t)
 {
 }
 
@@ -38,19 +43,87 @@ void LibraryUpkeep::start()
     startThread (juce::Thread::Priority::low);
 }
 
-void LibraryUpkeep::run()
+void LibraryUpkeep::libraryChanged()
 {
     {
-        Database db (databaseFile);
-        if (db.allowsWrites() && isSound (db) && backupsFolder != juce::File() && ! threadShouldExit())
-        {
-            LibraryBackups backups (backupsFolder);
-            const auto now = juce::Time::getCurrentTime();
-            if (backups.isDue (now))
-                backups.make (db, now);
-        }
+        const std::lock_guard<std::mutex> guard (lock);
+        if (! changed)
+            firstChangeMs = nowMs();
+        changed = true;
     }
+    notify();
+}
+
+void LibraryUpkeep::backUpBeforeQuitting()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        quitting = true;
+    }
+    notify();
+    waitForThreadToExit (stopTimeoutMs);
+}
+
+void LibraryUpkeep::run()
+{
+    Database db (databaseFile);
+    const bool sound = db.allowsWrites() && isSound (db);
     finished.store (true);
+    if (! sound || backupsFolder == juce::File())
+        return;
+
+    while (! threadShouldExit())
+    {
+        bool quit = false, due = false;
+        int wait = -1;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            quit = quitting;
+            wait = waitBeforeNext (nowMs());
+            due = wait == 0;
+        }
+
+        if (quit)
+        {
+            bool wanted = false;
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                wanted = changed;
+            }
+            if (wanted || LibraryBackups (backupsFolder).isDue (juce::Time::getCurrentTime()))
+                backUp (db);
+            return;
+        }
+
+        if (due)
+            backUp (db);
+        else
+            juce::Thread::wait (wait);
+    }
+}
+
+int LibraryUpkeep::waitBeforeNext (juce::int64 now) const
+{
+    if (! changed)
+        return -1;
+
+    auto dueAt = firstChangeMs + timing.settleMs;
+    if (lastAttemptMs != 0)
+        dueAt = std::max (dueAt, lastAttemptMs + timing.refreshMs);
+    return (int) juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), dueAt - now);
+}
+
+void LibraryUpkeep::backUp (Database& db)
+{
+    {
+        // What changes from here on goes into the next backup.
+        const std::lock_guard<std::mutex> guard (lock);
+        changed = false;
+        lastAttemptMs = nowMs();
+    }
+
+    if (db.allowsWrites() && isSound (db))
+        LibraryBackups (backupsFolder).make (db, juce::Time::getCurrentTime());
 }
 
 bool LibraryUpkeep::isSound (Database& db)

@@ -17,6 +17,11 @@ void SqlErrorLog::statementFailed (int resultCode, const juce::String& message, 
     Log::write (level, "database", "Statement failed (" + message + "): " + summary (sql));
 }
 
+void SqlErrorLog::statementStillFailing (const juce::String& message, const juce::String& sql)
+{
+    Log::debug ("database", "Statement failed again (" + message + "): " + summary (sql));
+}
+
 void SqlErrorLog::statementRefused (const juce::String& sql)
 {
     Log::debug ("database", "Not written, the library database has a problem: " + summary (sql));

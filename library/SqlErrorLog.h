@@ -15,6 +15,11 @@ public:
         row is there already, so that one is noted at debug level only. */
     static void statementFailed (int resultCode, const juce::String& message, const juce::String& sql);
 
+    /** A statement that failed again for the reason changes are known not
+        to reach the file (a full disk, say); that was logged when it began,
+        so this is a debug line. */
+    static void statementStillFailing (const juce::String& message, const juce::String& sql);
+
     /** A change that was not made because the database has a problem; the
         problem itself was logged when it came to light, so this is a debug line. */
     static void statementRefused (const juce::String& sql);

@@ -9,6 +9,7 @@ namespace zelvo
 {
 Statement::Statement (Database& database, const juce::String& sql)
 {
+    database.regainWritingWhenDue();
     if (database.handle() == nullptr)
         return;
 
@@ -25,9 +26,7 @@ Statement::Statement (Database& database, const juce::String& sql)
     // schema it does not know), never the user's doing - unless the schema
     // itself could not be read.
     sqlite3_finalize (prepared);
-    const auto message = juce::String::fromUTF8 (sqlite3_errmsg (database.handle()));
-    SqlErrorLog::statementFailed (rc, message, sql);
-    database.noteFailure (rc, message);
+    database.noteFailedStatement (rc, juce::String::fromUTF8 (sqlite3_errmsg (database.handle())), sql);
 }
 
 Statement::~Statement()
@@ -128,12 +127,10 @@ int Statement::stepOnce()
     }
 
     result = sqlite3_step (statement);
-    if (result != SQLITE_ROW && result != SQLITE_DONE)
-    {
-        const auto message = juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement)));
-        SqlErrorLog::statementFailed (result, message, sql());
-        owner->noteFailure (result, message);
-    }
+    if (result == SQLITE_DONE)
+        owner->noteStepDone (statement);
+    else if (result != SQLITE_ROW)
+        owner->noteFailedStatement (result, juce::String::fromUTF8 (sqlite3_errmsg (sqlite3_db_handle (statement))), sql());
     return result;
 }
 

@@ -294,13 +294,17 @@ void LibraryScan::writePending (bool report)
         return;
 
     ScanReport written;
-    int added = 0, updated = 0;
+    int added = 0, updated = 0, failed = 0;
+    const auto count = (int) pending.size();
     const bool committed = inTransaction ([&]
     {
         for (auto& write : pending)
         {
             if (! applyWrite (write))
-                continue; // lost until the next scan; not counted as a change that did not happen
+            {
+                ++failed; // lost until the next scan; not counted as a change that did not happen
+                continue;
+            }
 
             written.written.push_back (write.id);
             if (write.tagsRead)
@@ -311,11 +315,13 @@ void LibraryScan::writePending (bool report)
 
     if (! committed)
     {
+        // Said in the scan's report too: the library is not up to date.
+        updateProgress ([count] (ScanProgress& p) { p.notStored += count; });
         Log::warning ("scanner", "A batch of the scan could not be stored; the next scan tries again");
         return;
     }
 
-    updateProgress ([&] (ScanProgress& p) { p.added += added; p.updated += updated; });
+    updateProgress ([&] (ScanProgress& p) { p.added += added; p.updated += updated; p.notStored += failed; });
     batch.written.insert (batch.written.end(), written.written.begin(), written.written.end());
     if (report)
         reportBatch();
@@ -355,9 +361,16 @@ void LibraryScan::removeUnseen()
                     removed.push_back (gone[i]);
         });
         if (! committed)
+        {
+            updateProgress ([&] (ScanProgress& p) { p.notStored += (int) (end - start); });
             continue;
+        }
 
-        updateProgress ([&] (ScanProgress& p) { p.removed += (int) removed.size(); });
+        updateProgress ([&] (ScanProgress& p)
+        {
+            p.removed += (int) removed.size();
+            p.notStored += (int) (end - start - removed.size());
+        });
         batch.removed.insert (batch.removed.end(), removed.begin(), removed.end());
         if (end < gone.size())
             reportBatch();

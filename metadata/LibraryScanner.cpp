@@ -50,6 +50,11 @@ void LibraryScanner::run()
         // could be kept. Damage found during a scan ends it.
         if (rescanRequested.exchange (false) && database->allowsWrites())
         {
+            // Opened while the file could only be read, this connection
+            // would go on failing after the file can be written again.
+            if (database->writeTrouble().has_value())
+                database->regainWriting();
+
             running.store (true);
             LibraryScan scan (*database, progressLock, current,
                               [this] { return threadShouldExit() || ! database->allowsWrites(); },
@@ -75,6 +80,9 @@ void LibraryScanner::logSummary() const
                               + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
                               + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed, "
                               + "longest write " + juce::String (p.longestWriteLockMs, 1) + " ms");
+    if (p.notStored > 0)
+        Log::warning ("scanner", juce::String (p.notStored) + (p.notStored == 1 ? " change" : " changes")
+                                     + " found by the scan could not be stored; the next scan tries again");
     if (p.unreadable > 0)
         Log::warning ("scanner", juce::String (p.unreadable) + (p.unreadable == 1 ? " file" : " files")
                                      + " could not be read as music (the debug log names them)");

@@ -52,6 +52,8 @@ Player::~Player()
     // The analysis may be deep in a long song: it winds down while the rest
     // is taken apart, instead of being asked only when its turn comes.
     ThreadStop::request (analysis);
+    songLibrary.userWrites().onWritten = nullptr;
+    upkeep.backUpBeforeQuitting();
     playQueue.removeChangeListener (this);
     songLibrary.removeChangeListener (this);
 
@@ -84,6 +86,8 @@ void Player::wireCallbacks()
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
     songLibrary.addChangeListener (this);
+    // The day's backup follows what the user changes, not the start.
+    songLibrary.userWrites().onWritten = [this] { upkeep.libraryChanged(); };
 }
 
 void Player::attachServices()
@@ -515,6 +519,22 @@ void Player::libraryProblemFound (const DatabaseProblem& problem)
     statusChanged();
 }
 
+void Player::libraryWritesChanged (const std::optional<WriteTrouble>& trouble)
+{
+    status.showWriteTrouble (trouble);
+    listeners.call ([&] (Listener& l) { l.libraryWritesChanged (trouble); });
+    statusChanged();
+
+    if (trouble)
+        return;
+
+    // Settings changed meanwhile are stored now; what a scan found while
+    // nothing could be stored is found again.
+    settingsStore.storeKept();
+    if (scanLeftChangesUnsaved || libraryScanner.isScanning())
+        rescanLibrary();
+}
+
 void Player::timerCallback()
 {
     if (currentSong == 0 || ! audioEngine.hasSong())
@@ -576,7 +596,10 @@ void Player::scanReported (const ScanReport& report)
     analysis.notify();
 
     if (report.finished)
+    {
+        scanLeftChangesUnsaved = report.progress.notStored > 0;
         status.showScanFinished (songLibrary.allSongs().size(), report.progress);
+    }
 
     listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
     if (report.finished)

@@ -73,6 +73,10 @@ public:
         /** The library database turned out to be unusable or damaged; from
             now on nothing is written to it. Heard once. */
         virtual void libraryProblemFound (const DatabaseProblem& problem) { juce::ignoreUnused (problem); }
+        /** Changes stopped reaching the library database (a full disk, a
+            file that cannot be written), with why; or reach it again, with
+            nothing. The user's own changes are kept meanwhile. */
+        virtual void libraryWritesChanged (const std::optional<WriteTrouble>& trouble) { juce::ignoreUnused (trouble); }
         /** The one-line status (statusMessage()) says something else. */
         virtual void statusChanged() {}
         /** The current song's lyrics, or the state of their lookup, changed. */
@@ -230,6 +234,10 @@ public:
         its listeners; nothing while all is well. */
     const std::optional<DatabaseProblem>& libraryProblem() const noexcept { return healthWatch.problem(); }
 
+    /** Why changes do not reach the library database now, once the player
+        has told its listeners; nothing while they do. */
+    const std::optional<WriteTrouble>& libraryWriteTrouble() const noexcept { return healthWatch.writeTrouble(); }
+
     /** The current song's outline; empty until it has been made. */
     const Waveform& waveform() const noexcept { return currentWaveform; }
 
@@ -266,6 +274,7 @@ private:
     void optionsChanged();
     double songDuration (const Song& song) const;
     void libraryProblemFound (const DatabaseProblem& problem);
+    void libraryWritesChanged (const std::optional<WriteTrouble>& trouble);
     // Each tells the listeners, then sends the change message.
     void statusChanged();
     void lyricsChanged();
@@ -298,7 +307,9 @@ private:
     Waveform currentWaveform;
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
-    LibraryHealthWatch healthWatch { songLibrary.database(), [this] (const DatabaseProblem& p) { libraryProblemFound (p); } };
+    bool scanLeftChangesUnsaved = false;
+    LibraryHealthWatch healthWatch { songLibrary.database(), [this] (const DatabaseProblem& p) { libraryProblemFound (p); },
+                                     [this] (const std::optional<WriteTrouble>& t) { libraryWritesChanged (t); } };
 
     // Services that follow playback as listeners; made before the saved
     // song is restored, so that they hear of it too.

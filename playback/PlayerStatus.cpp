@@ -25,7 +25,7 @@ void PlayerStatus::showCouldntPlay (const juce::File& file)
 
 void PlayerStatus::showScanProgress (const ScanProgress& progress)
 {
-    if (libraryTroubled)
+    if (libraryTroubled || writesFailing)
         return;
     set ("Scanning library... " + juce::String (progress.processed) + " / " + juce::String (progress.found));
 }
@@ -34,13 +34,21 @@ void PlayerStatus::showScanFinished (size_t songsInLibrary, const ScanProgress& 
 {
     if (libraryTroubled)
         return;
-    auto text = "Library up to date: " + songCount (songsInLibrary);
+    if (writesFailing)
+    {
+        set (writesFailing->statusLine());
+        return;
+    }
+
+    auto text = (progress.notStored > 0 ? "Library not up to date: " : "Library up to date: ") + songCount (songsInLibrary);
     if (progress.added > 0)
         text << ", " << progress.added << " added";
     if (progress.removed > 0)
         text << ", " << progress.removed << " removed";
     if (const auto away = progress.awayFolders.size(); away > 0)
         text << ", " << away << (away == 1 ? " folder" : " folders") << " unavailable";
+    if (progress.notStored > 0)
+        text << ", " << progress.notStored << (progress.notStored == 1 ? " change" : " changes") << " not saved";
     set (text);
 }
 
@@ -53,5 +61,17 @@ void PlayerStatus::showLibraryProblem (const DatabaseProblem& problem)
 {
     libraryTroubled = true;
     set (problem.statusLine());
+}
+void PlayerStatus::showWriteTrouble (const std::optional<WriteTrouble>& trouble)
+{
+    const auto wasShowing = writesFailing && line == writesFailing->statusLine();
+    writesFailing = trouble;
+    if (libraryTroubled)
+        return;
+
+    if (trouble)
+        set (trouble->statusLine());
+    else if (wasShowing)
+        set ("Changes to the library are being saved again");
 }
 } // namespace zelvo

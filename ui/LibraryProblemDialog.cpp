@@ -34,6 +34,27 @@ LibraryProblemDialog::LibraryProblemDialog (const DatabaseProblem& problem, std:
     addButton ("Not now", dismissed, escape);
 }
 
+LibraryProblemDialog::LibraryProblemDialog (const WriteTrouble& trouble, const juce::File& dataFolder)
+    : juce::AlertWindow (writeTroubleTitle(), explanation (trouble, dataFolder), juce::MessageBoxIconType::WarningIcon)
+{
+    addButton ("OK", dismissed, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+juce::String LibraryProblemDialog::writeTroubleTitle()
+{
+    return "Changes aren't being saved";
+}
+
+juce::String LibraryProblemDialog::explanation (const WriteTrouble& trouble, const juce::File& dataFolder)
+{
+    return trouble.statusLine() + (trouble.detail.isNotEmpty() ? " (SQLite says: " + trouble.detail + ")." : juce::String ("."))
+           + "\n\nZELVO keeps your favourites, plays, playlist changes and settings while it runs and saves them "
+             "as soon as it can; songs found by a scan meanwhile are saved by the next scan.\n\n"
+           + trouble.remedy() + " The data folder is " + dataFolder.getFullPathName()
+           + ". Keep ZELVO open until the status line no longer says that changes are not being saved: "
+             "what is still waiting when ZELVO closes is lost.";
+}
+
 juce::String LibraryProblemDialog::restoreLabel (juce::Time backup)
 {
     return "Restore the backup of " + whenMade (backup);

@@ -1,6 +1,7 @@
 #include "library/Database.h"
 #include "library/LibraryBackups.h"
 #include "library/LibraryUpkeep.h"
+#include "library/Statement.h"
 #include "support/LibraryDamage.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
@@ -117,29 +118,79 @@ TEST_F (LibraryBackupsTest, ABackupThatFailsTheCheckIsNotIntact)
     EXPECT_TRUE (LibraryBackups::isIntact (library));
 }
 
+TEST_F (LibraryBackupsTest, ANewerBackupOfTheSameDayTakesTheOldersPlace)
+{
+    Database source (library);
+    ASSERT_NE (backups.make (source, at (2025, 3, 1, 23, 0)), juce::File());
+    ASSERT_NE (backups.make (source, at (2025, 3, 2, 9, 0)), juce::File());
+    ASSERT_TRUE (source.exec ("DELETE FROM songs WHERE id IN (SELECT id FROM songs LIMIT 100)"));
+    ASSERT_NE (backups.make (source, at (2025, 3, 2, 18, 30)), juce::File());
+
+    EXPECT_EQ (namesOf (backups.list()), juce::StringArray ({ "library-2025-03-02-183000.db", "library-2025-03-01-230000.db" }));
+    EXPECT_EQ (test::songCount (backups.newest()), 200);
+}
+
 bool waitUntilFinished (const LibraryUpkeep& upkeep)
 {
     return test::pollUntil ([&] { return upkeep.isFinished(); }, 30000);
 }
 
-// After start: a sound library is checked and backed up once a day; a
-// damaged one is found out by the check and never backed up.
-TEST_F (LibraryBackupsTest, TheUpkeepChecksTheLibraryAndBacksItUpOnceADay)
+juce::int64 favouritesIn (const juce::File& file)
+{
+    Database db (file);
+    Statement count (db, "SELECT COUNT(*) FROM songs WHERE is_favourite = 1");
+    return count.step() ? count.columnInt (0) : -1;
+}
+
+// The day's backup holds what the user did that day: it is taken after a
+// change (not at start), brought up to date at quit, and stays one a day.
+TEST_F (LibraryBackupsTest, TheDaysBackupFollowsTheUsersChangesAndIsBroughtUpToDateAtQuit)
+{
+    Database user (library);
+    const auto favour = [&] (int id) { ASSERT_TRUE (user.exec ("UPDATE songs SET is_favourite = 1 WHERE id = " + juce::String (id))); };
+    const LibraryUpkeep::Timing quick { 50, 60 * 60 * 1000 };
+    {
+        LibraryUpkeep upkeep (library, backups.folder(), quick);
+        upkeep.start();
+        ASSERT_TRUE (waitUntilFinished (upkeep));
+        EXPECT_TRUE (backups.list().isEmpty()); // the check at start makes none
+
+        favour (1);
+        upkeep.libraryChanged();
+        ASSERT_TRUE (test::pollUntil ([&] { return backups.list().size() == 1; }, 30000));
+        EXPECT_EQ (favouritesIn (backups.newest()), 1);
+
+        // Within the hour the backup waits; quitting brings it up to date.
+        favour (2);
+        upkeep.libraryChanged();
+        upkeep.backUpBeforeQuitting();
+    }
+    ASSERT_EQ (backups.list().size(), 1);
+    EXPECT_EQ (favouritesIn (backups.newest()), 2);
+    EXPECT_EQ (test::songCount (backups.newest()), 300);
+
+    // A run with nothing changed leaves the day's backup as it is.
+    const auto made = backups.newest();
+    {
+        LibraryUpkeep again (library, backups.folder(), quick);
+        again.start();
+        ASSERT_TRUE (waitUntilFinished (again));
+        again.backUpBeforeQuitting();
+    }
+    EXPECT_EQ (backups.list(), juce::Array<juce::File> { made });
+}
+
+// Nothing was backed up yet today: quitting takes the day's backup, changes or not.
+TEST_F (LibraryBackupsTest, QuittingTakesTheDaysBackupWhenThereIsNoneYet)
 {
     {
         LibraryUpkeep upkeep (library, backups.folder());
         upkeep.start();
-        ASSERT_TRUE (waitUntilFinished (upkeep));
+        upkeep.backUpBeforeQuitting();
     }
     ASSERT_EQ (backups.list().size(), 1);
+    EXPECT_FALSE (backups.isDue (juce::Time::getCurrentTime()));
     EXPECT_EQ (test::songCount (backups.newest()), 300);
-
-    {
-        LibraryUpkeep again (library, backups.folder());
-        again.start();
-        ASSERT_TRUE (waitUntilFinished (again));
-    }
-    EXPECT_EQ (backups.list().size(), 1);
 }
 
 TEST_F (LibraryBackupsTest, TheUpkeepFindsDamageTheLibraryHasNotMetAndMakesNoBackup)
@@ -157,6 +208,10 @@ TEST_F (LibraryBackupsTest, TheUpkeepFindsDamageTheLibraryHasNotMetAndMakesNoBac
         ASSERT_TRUE (watcher.problem().has_value());
         EXPECT_EQ (watcher.problem()->kind, DatabaseProblem::Kind::damaged);
         EXPECT_FALSE (watcher.allowsWrites());
+
+        // Neither a change nor quitting backs a damaged file up.
+        upkeep.libraryChanged();
+        upkeep.backUpBeforeQuitting();
     }
     EXPECT_TRUE (backups.list().isEmpty());
     EXPECT_EQ (test::fileHash (library), before);

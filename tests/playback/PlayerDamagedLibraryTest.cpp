@@ -1,4 +1,6 @@
+#include "library/Database.h"
 #include "library/LibraryBackups.h"
+#include "library/Statement.h"
 #include "playback/Player.h"
 #include "PlaybackSignals.h"
 #include "support/AlsaCapture.h"
@@ -80,19 +82,52 @@ INSTANTIATE_TEST_SUITE_P (Damage, PlayerOnADamagedLibrary,
                                              DamagedStart { test::Damage::scrambledPages, "The library is damaged - nothing is saved to it" }),
                           nameOfDamage);
 
-// A sound library is backed up in the background once the player has started.
-TEST (PlayerBackups, ASoundLibraryIsBackedUpAfterStart)
+juce::int64 countIn (const juce::File& file, const juce::String& sql)
+{
+    Database db (file);
+    Statement q (db, sql);
+    return q.step() ? q.columnInt (0) : -1;
+}
+
+// The day's backup holds what the user did that day: the player's quit
+// brings it up to date with the favourites, plays and playlists of the run,
+// and there is still one backup a day.
+TEST (PlayerBackups, TheDaysBackupIsBroughtUpToDateAtQuitWithTheUsersChanges)
 {
     test::TempFolder temp;
     const auto noDevice = test::AlsaCapture::withoutDevices();
     const auto database = temp.file ("data/library.db");
     test::buildLibrary (database, 300);
     LibraryBackups backups (temp.file ("data/backups"));
+    const Player::Files files { database, temp.file ("data/artwork"), backups.folder() };
 
-    Player player (Player::Files { database, temp.file ("data/artwork"), backups.folder() });
-    ASSERT_TRUE (test::waitUntil ([&] { return backups.list().size() == 1; }, 30000));
-    EXPECT_EQ (test::songCount (backups.newest()), 300);
-    EXPECT_FALSE (player.libraryProblem().has_value());
+    const auto favourites = "SELECT COUNT(*) FROM songs WHERE is_favourite = 1";
+    const auto before = countIn (database, favourites);
+    {
+        Player player (files);
+        const auto& songs = player.library().allSongs();
+        player.library().setFavourite (songs[0].id, ! songs[0].isFavourite);
+        player.library().recordPlay (songs[1].id);
+        const auto playlist = player.library().createPlaylist ("Made today");
+        player.library().addToPlaylist (playlist, { songs[2].id });
+    }
+    ASSERT_EQ (backups.list().size(), 1);
+    const auto first = backups.newest();
+    EXPECT_NE (countIn (first, favourites), before);
+    EXPECT_EQ (countIn (first, favourites), countIn (database, favourites));
+    EXPECT_EQ (countIn (first, "SELECT COUNT(*) FROM play_history"), countIn (database, "SELECT COUNT(*) FROM play_history"));
+    EXPECT_EQ (countIn (first, "SELECT COUNT(*) FROM playlists p JOIN playlist_songs s ON s.playlist_id = p.id "
+                               "WHERE p.name = 'Made today'"), 1);
+
+    // A second run of the same day: its change replaces the day's backup.
+    juce::int64 marked = 0;
+    {
+        Player player (files);
+        marked = player.library().allSongs()[3].id;
+        player.library().setFavourite (marked, true);
+    }
+    ASSERT_EQ (backups.list().size(), 1);
+    EXPECT_EQ (countIn (backups.newest(), "SELECT is_favourite FROM songs WHERE id = " + juce::String (marked)), 1);
 }
 } // namespace
 } // namespace zelvo

@@ -128,9 +128,9 @@ TEST_F (DamagedLibraryDesktop, RestoringTheBackupBringsTheSongsBackAndKeepsTheDa
     ASSERT_TRUE (when.has_value()) << name;
     EXPECT_LT (std::abs ((juce::Time::getCurrentTime() - *when).inSeconds()), 600.0) << name;
 
-    // The restored library is sound: it gets today's backup.
-    EXPECT_TRUE (session.waitFor ([&] { return backups.list().size() == 2; }));
+    // The restored library is sound: it gets today's backup at quit.
     EXPECT_TRUE (session.quit (*program));
+    EXPECT_EQ (backups.list().size(), 2);
 
     EXPECT_EQ (test::fileHash (aside), damagedHash);
     EXPECT_EQ (test::songCount (library()), 300);

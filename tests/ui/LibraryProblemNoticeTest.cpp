@@ -1,6 +1,8 @@
 #include "PlayerWindowFixture.h"
 #include "library/LibraryBackups.h"
 #include "support/LibraryDamage.h"
+#include "support/FullDisk.h"
+#include "support/UnwritableFile.h"
 #include "support/WaitFor.h"
 #include "ui/LibraryProblemDialog.h"
 #include "ui/LibraryProblemNotice.h"
@@ -32,6 +34,38 @@ protected:
         test::XWindows::ignoreErrors(); // the box is a window of its own
     }
 };
+
+TEST_F (LibraryProblemDialogTest, SaysWhatIsNotBeingSavedAndWhatToDo)
+{
+    const juce::File data ("/home/someone/.local/share/ZELVO");
+    struct Case
+    {
+        WriteTrouble::Kind kind;
+        const char* says;
+        const char* todo;
+    };
+    const Case cases[] {
+        { WriteTrouble::Kind::diskFull, "The disk holding the library is full: changes are not being saved",
+          "Free some space on the disk that holds the data folder." },
+        { WriteTrouble::Kind::readOnly, "The library file can't be written to: changes are not being saved",
+          "Make the library file and its folder writable again" },
+        { WriteTrouble::Kind::diskError, "The disk holding the library reports errors: changes are not being saved",
+          "Check the disk that holds the data folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const WriteTrouble trouble { c.kind, "what SQLite said" };
+        LibraryProblemDialog dialog (trouble, data);
+        EXPECT_EQ (dialog.getName(), "Changes aren't being saved");
+        EXPECT_EQ (buttonsOf (dialog), juce::StringArray ("OK"));
+        const auto text = LibraryProblemDialog::explanation (trouble, data);
+        EXPECT_TRUE (text.startsWith (juce::String (c.says) + " (SQLite says: what SQLite said).")) << text;
+        EXPECT_TRUE (text.contains (c.todo)) << text;
+        EXPECT_TRUE (text.contains ("favourites, plays, playlist changes and settings")) << text;
+        EXPECT_TRUE (text.contains (data.getFullPathName())) << text;
+    }
+}
 
 TEST_F (LibraryProblemDialogTest, OffersWhatCanBeDoneAboutTheProblem)
 {
@@ -125,9 +159,9 @@ TEST_F (LibraryProblemNoticeTest, AProblemFoundAtStartIsShownOnceTheWindowIsUpAn
 TEST_F (LibraryProblemNoticeTest, DamageFoundLaterIsShownWhenItIsFoundAndNotNowChoosesNothing)
 {
     test::insertSong (*db, test::SongRow ("/music/a.flac"));
+    LibraryBackups backups (backupsFolder());
+    ASSERT_NE (backups.make (*db, juce::Time::getCurrentTime() - juce::RelativeTime::days (1)), juce::File());
     startWindow();
-    const LibraryBackups backups (backupsFolder());
-    ASSERT_TRUE (test::waitUntil ([&] { return backups.list().size() == 1; })); // the sound library's backup
     EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr);
 
     // As the check in the background would, on a connection of its own.
@@ -144,6 +178,59 @@ TEST_F (LibraryProblemNoticeTest, DamageFoundLaterIsShownWhenItIsFoundAndNotNowC
     shownDialog()->triggerButtonClick ("Not now");
     ASSERT_TRUE (test::waitUntil ([&] { return window->libraryProblemNotice().dialog() == nullptr; }));
     EXPECT_TRUE (chosen.empty());
+}
+// The first time in a run that changes stop reaching the library, a box
+// says so; after that, the status line alone does.
+TEST_F (LibraryProblemNoticeTest, WritesThatFailAreToldOnceARunInABox)
+{
+    const auto song = test::insertSong (*db, test::SongRow ("/music/a.flac"));
+    test::FullDisk disk (dataFolder(), test::FullDisk::Way::injectedFailure);
+    startWindow();
+    EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr);
+
+    disk.fill();
+    player->library().setFavourite (song, true);
+    ASSERT_TRUE (test::waitUntil ([&] { return shownDialog() != nullptr; }));
+    EXPECT_EQ (shownDialog()->getName(), "Changes aren't being saved");
+    EXPECT_EQ (player->statusMessage(), "The disk holding the library is full: changes are not being saved");
+    shownDialog()->triggerButtonClick ("OK");
+    ASSERT_TRUE (test::waitUntil ([&] { return window->libraryProblemNotice().dialog() == nullptr; }));
+    EXPECT_TRUE (chosen.empty());
+
+    // Over, then back: the status line says it each time, the box no more.
+    disk.makeRoom();
+    ASSERT_TRUE (test::waitUntil ([&] { return ! player->libraryWriteTrouble().has_value(); }));
+    EXPECT_EQ (player->statusMessage(), "Changes to the library are being saved again");
+    disk.fill();
+    player->library().setFavourite (song, false);
+    ASSERT_TRUE (test::waitUntil ([&] { return player->libraryWriteTrouble().has_value(); }));
+    test::deliverPendingMessages();
+    EXPECT_EQ (player->statusMessage(), "The disk holding the library is full: changes are not being saved");
+    EXPECT_EQ (window->libraryProblemNotice().dialog(), nullptr);
+
+    disk.makeRoom();
+    window.reset();
+    player.reset();
+}
+
+// A file that can only be read is known at start, and said once the window is up.
+TEST_F (LibraryProblemNoticeTest, AFileThatCannotBeWrittenIsToldOnceTheWindowIsUp)
+{
+    test::insertSong (*db, test::SongRow ("/music/a.flac"));
+    db.reset();
+    test::UnwritableFile locked (libraryFile());
+    if (! locked.made())
+        GTEST_SKIP() << "the file system cannot lock the file";
+
+    startWindow();
+    ASSERT_TRUE (test::waitUntil ([&] { return shownDialog() != nullptr; }));
+    EXPECT_EQ (shownDialog()->getName(), "Changes aren't being saved");
+    EXPECT_EQ (player->statusMessage(), "The library file can't be written to: changes are not being saved");
+    EXPECT_FALSE (player->libraryProblem().has_value());
+    shownDialog()->triggerButtonClick ("OK");
+    ASSERT_TRUE (test::waitUntil ([&] { return window->libraryProblemNotice().dialog() == nullptr; }));
+    window.reset();
+    player.reset();
 }
 } // namespace
 } // namespace zelvo
