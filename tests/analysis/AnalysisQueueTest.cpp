@@ -319,7 +319,9 @@ TEST_F (AnalysisQueueTest, CutOffFilesTakeTheLengthOfTheirAudio)
         juce::ChildProcess ffmpeg;
         EXPECT_TRUE (ffmpeg.start (arguments) && ffmpeg.waitForProcessToFinish (60000) && ffmpeg.getExitCode() == 0);
         if (keptBytes > 0)
+        {
             EXPECT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) keptBytes), 0);
+        }
         return file;
     };
     struct Case

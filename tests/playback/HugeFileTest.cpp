@@ -56,7 +56,7 @@ juce::File makeHugeFile (const HugeCase& c)
             bytes[i] = 0;
     }
 
-    const auto file = fixtures.scratchFile (juce::String ("huge-") + c.name + juce::File (c.fileName).getFileExtension());
+    const auto file = fixtures.scratchFile (juce::String ("huge-") + c.name + juce::String (c.fileName).fromLastOccurrenceOf (".", true, false));
     file.deleteFile();
     if (! file.replaceWithData (head.getData(), head.getSize()))
         return {};
