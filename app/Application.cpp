@@ -6,6 +6,7 @@
 #include "core/DataFolder.h"
 #include "core/Log.h"
 #include "library/LibraryBackups.h"
+#include "metadata/OpenedMusic.h"
 #include "playback/MediaKeys.h"
 #include "playback/Player.h"
 #include "ui/MainWindow.h"
@@ -182,11 +183,13 @@ void Application::systemRequestedQuit()
 
 void Application::handleCommandLine (const juce::String& commandLine)
 {
-    const auto file = firstExistingFile (commandLine);
-    if (file == juce::File())
+    // Files chosen together (an album's, in a file manager) are queued
+    // together, in the order given.
+    const auto music = musicFilesFrom (existingItems (commandLine));
+    if (music.isEmpty())
         return;
 
     if (player != nullptr)
-        player->openFiles ({ file.getFullPathName() });
+        player->openFiles (music);
 }
 } // namespace zelvo

@@ -72,15 +72,16 @@ juce::String unquoteToken (const juce::String& token)
     return rest;
 }
 
-juce::File firstExistingFile (const juce::String& commandLine, const juce::File& relativeTo)
+juce::Array<juce::File> existingItems (const juce::String& commandLine, const juce::File& relativeTo)
 {
+    juce::Array<juce::File> items;
     for (const auto& token : tokeniseCommandLine (commandLine))
     {
         const auto file = resolve (unquoteToken (token), relativeTo);
-        if (file != juce::File() && file.existsAsFile())
-            return file;
+        if (file != juce::File() && file.exists())
+            items.add (file);
     }
-    return {};
+    return items;
 }
 
 juce::String joinArguments (const juce::StringArray& arguments, const juce::File& workingFolder)

@@ -12,10 +12,10 @@ juce::StringArray tokeniseCommandLine (const juce::String& commandLine);
     trailing quote too when there is one. */
 juce::String unquoteToken (const juce::String& token);
 
-/** The first token that names an existing file (not a folder), or an empty
-    file. Relative tokens are taken from the given folder. */
-juce::File firstExistingFile (const juce::String& commandLine,
-                              const juce::File& relativeTo = juce::File::getCurrentWorkingDirectory());
+/** Every token that names an existing file or folder, in the order given.
+    Relative tokens are taken from the given folder. */
+juce::Array<juce::File> existingItems (const juce::String& commandLine,
+                                       const juce::File& relativeTo = juce::File::getCurrentWorkingDirectory());
 
 /** Joins program arguments into one command line the way the framework does
     (arguments with whitespace are double-quoted). Arguments that name

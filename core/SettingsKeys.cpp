@@ -30,6 +30,12 @@ const SettingKey playerQueueIndex { "player.queueIndex", Type::integer, "0" };
 const SettingKey playerPosition { "player.position", Type::real, "0" };
 // The audio device manager's state as XML; empty means the default device.
 const SettingKey audioDevice { "audio.device", Type::text, "" };
+// How one song leads into the next: joined without a gap, crossfaded over
+// 1 ... 12 seconds, and (smart) album tracks in order joined even then.
+const SettingKey playerGapless { "player.gapless", Type::boolean, "1" };
+const SettingKey playerCrossfade { "player.crossfade", Type::boolean, "0" };
+const SettingKey playerCrossfadeSeconds { "player.crossfadeSeconds", Type::real, "6" };
+const SettingKey playerSmartTransitions { "player.smartTransitions", Type::boolean, "1" };
 
 const SettingKey eqEnabled { "eq.enabled", Type::boolean, "1" };
 // Up to ten band gains in dB, separated by commas.
@@ -66,6 +72,7 @@ const std::vector<SettingKey>& allSettingKeys()
         uiTheme, windowBounds, windowHideOnClose, miniBounds, miniAlwaysOnTop,
         playerVolume, playerMuted, playerRate, playerKeylock, playerShuffle, playerRepeat,
         playerQueue, playerQueueIndex, playerPosition, audioDevice,
+        playerGapless, playerCrossfade, playerCrossfadeSeconds, playerSmartTransitions,
         eqEnabled, eqGains, eqPreset, songsSort,
         analysisBackground, coversOnline, lyricsOnline,
         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,

@@ -27,6 +27,7 @@ namespace settingKeys
 extern const SettingKey uiTheme, windowBounds, windowHideOnClose, miniBounds, miniAlwaysOnTop,
                         playerVolume, playerMuted, playerRate, playerKeylock, playerShuffle, playerRepeat,
                         playerQueue, playerQueueIndex, playerPosition, audioDevice,
+                        playerGapless, playerCrossfade, playerCrossfadeSeconds, playerSmartTransitions,
                         eqEnabled, eqGains, eqPreset, songsSort,
                         analysisBackground, coversOnline, lyricsOnline,
                         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,

@@ -185,7 +185,15 @@ juce::int64 FfmpegReader::durationInFrames()
 
     const auto* stream = format->streams[streamIndex];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-        return unitsToFrames (stream->duration, stream->time_base, sampleRate);
+    {
+        // An Ogg Opus stream's granule positions count the encoder's pre-skip,
+        // which the decoder leaves out: counted in, it would end every song
+        // in a few milliseconds of silence and break gapless joins.
+        const bool oggOpus = stream->codecpar->codec_id == AV_CODEC_ID_OPUS
+                          && juce::String (format->iformat->name).contains ("ogg");
+        const auto preSkip = oggOpus ? av_rescale (stream->codecpar->initial_padding, (int) sampleRate, 48000) : 0;
+        return unitsToFrames (stream->duration, stream->time_base, sampleRate) - preSkip;
+    }
 
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         return unitsToFrames (format->duration, AVRational { 1, AV_TIME_BASE }, sampleRate);

@@ -63,8 +63,11 @@ AudioEngine::~AudioEngine()
     {
         const juce::ScopedLock sl (lock);
         speed.setSource (nullptr, 44100.0);
+        chain.clear();
         current.reset();
         pending.reset();
+        primed.reset();
+        outgoing.reset();
         retired.clear();
     }
 
@@ -108,16 +111,15 @@ void AudioEngine::wake()
         startTimerHz (timerHz);
 }
 
-bool AudioEngine::load (const juce::File& file, double startSeconds)
+std::unique_ptr<AudioEngine::LoadedTrack> AudioEngine::openTrack (const juce::File& file, double startSeconds)
 {
-    wake();
     auto reader = createAudioReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
     {
         const auto why = reader == nullptr ? "no decoder could open it" : "it holds no audio";
         Log::info ("playback", "Couldn't play a file (" + describeFormat (file) + "): " + why);
         Log::debug ("playback", "The file that couldn't be played: " + file.getFullPathName());
-        return false;
+        return nullptr;
     }
 
     auto track = std::make_unique<LoadedTrack>();
@@ -133,15 +135,34 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
                                                                     (int) (track->sampleRate * readAheadSeconds), 2, false);
     track->buffered->prepareToPlay (readAheadBlockFrames, track->sampleRate);
     track->buffered->setNextReadPosition (track->startSample);
+    return track;
+}
 
-    lengthSeconds = songSeconds;
-    fileSampleRate = track->sampleRate;
+bool AudioEngine::load (const juce::File& file, double startSeconds)
+{
+    wake();
+    auto track = openTrack (file, startSeconds);
+    if (track == nullptr)
+        return false;
+
     pendingPosition = (double) track->startSample / track->sampleRate;
     switchPending.store (true);
     seekRequest.store (-1);
     atEnd.store (false);
 
     const juce::ScopedLock sl (lock);
+    // Whatever was lined up followed the song being replaced.
+    if (primed != nullptr)
+    {
+        if (chain.holds (1, primed->buffered.get()))
+            chain.dropAppended();
+        retire (std::move (primed));
+    }
+    // Under the lock, so that a join the render thread makes meanwhile
+    // cannot put the primed song's figures over the new song's.
+    lengthSeconds.store ((double) track->lengthInSamples / track->sampleRate);
+    fileSampleRate.store (track->sampleRate);
+    songStart.store (0);
     if (pending != nullptr)
         retire (std::move (pending));
     pending = std::move (track);
@@ -153,10 +174,69 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
     return true;
 }
 
+bool AudioEngine::primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag)
+{
+    dropNext();
+    if (lengthSeconds.load() <= 0.0)
+        return false;
+
+    auto track = openTrack (file, 0.0);
+    if (track == nullptr)
+        return false;
+    track->tag = tag;
+
+    const juce::ScopedLock sl (lock);
+    if (current == nullptr && pending == nullptr)
+    {
+        // The song it was to follow has gone meanwhile.
+        retire (std::move (track));
+        return false;
+    }
+
+    primedSeconds = juce::jmax (0.0, finiteOr (crossfadeSeconds, 0.0));
+    primed = std::move (track);
+    // A song loaded a moment ago and not yet taken over by the render
+    // thread takes the primed one into its chain then.
+    if (pending == nullptr)
+        chainPrimed();
+    wake();
+    return true;
+}
+
+void AudioEngine::chainPrimed()
+{
+    if (primed == nullptr)
+        return;
+
+    // Different rates cannot share the resampler's stream; the render path
+    // restarts for the new song at the join instead.
+    primedRestarts = primed->sampleRate != chainRate;
+    // While a crossfade still holds the song before, the chain has no room;
+    // the primed song goes in once that song has ended.
+    if (! primedRestarts && chain.size() == 1)
+        chain.append ({ primed->buffered.get(), primed->lengthInSamples }, (juce::int64) (primedSeconds * chainRate));
+}
+
+void AudioEngine::dropNext()
+{
+    const juce::ScopedLock sl (lock);
+    if (primed == nullptr)
+        return;
+    if (chain.holds (1, primed->buffered.get()))
+        chain.dropAppended();
+    retire (std::move (primed));
+}
+
+bool AudioEngine::hasPrimedNext() const
+{
+    const juce::ScopedLock sl (lock);
+    return primed != nullptr;
+}
+
 void AudioEngine::play()
 {
     wake();
-    if (lengthSeconds <= 0.0)
+    if (lengthSeconds.load() <= 0.0)
         return;
 
     if (atEnd.exchange (false))
@@ -179,17 +259,21 @@ void AudioEngine::stop()
     if (playing.exchange (false))
         playStateOwed = true;
 
-    std::unique_ptr<LoadedTrack> oldCurrent, oldPending;
+    std::unique_ptr<LoadedTrack> oldCurrent, oldPending, oldPrimed, oldOutgoing;
     {
         const juce::ScopedLock sl (lock);
         oldCurrent = std::move (current);
         oldPending = std::move (pending);
+        oldPrimed = std::move (primed);
+        oldOutgoing = std::move (outgoing);
+        chain.clear();
         speed.setSource (nullptr, 44100.0);
         speed.seek (0);
         switchPending.store (false);
         seekRequest.store (-1);
         atEnd.store (false);
-        lengthSeconds = 0.0;
+        lengthSeconds.store (0.0);
+        songStart.store (0);
     }
     // The songs (and their read-ahead) are freed here, outside the lock.
 }
@@ -197,28 +281,39 @@ void AudioEngine::stop()
 void AudioEngine::seek (double seconds)
 {
     wake();
-    if (lengthSeconds <= 0.0)
+    const double length = lengthSeconds.load();
+    if (length <= 0.0)
         return;
 
     atEnd.store (false);
-    const double target = juce::jlimit (0.0, lengthSeconds, finiteOr (seconds, 0.0));
-    seekRequest.store ((juce::int64) (target * fileSampleRate));
+    const double target = juce::jlimit (0.0, length, finiteOr (seconds, 0.0));
+    seekRequest.store ((juce::int64) (target * fileSampleRate.load()));
+}
+
+double AudioEngine::length() const noexcept
+{
+    return joins.load() != joinsReported ? lengthBeforeJoin.load() : lengthSeconds.load();
 }
 
 double AudioEngine::position() const
 {
+    if (joins.load() != joinsReported)
+        return lengthBeforeJoin.load();
+
     // A seek made while a new song waits for the render thread belongs to
     // that song (load() clears older requests), so it is reported first.
     const auto requested = seekRequest.load();
     if (requested >= 0)
-        return (double) requested / fileSampleRate;
+        return (double) requested / fileSampleRate.load();
 
     if (switchPending.load())
         return pendingPosition;
 
-    // The playhead passes the end by up to one block before the end is noticed.
-    const double playhead = speed.playhead() / fileSampleRate;
-    return lengthSeconds > 0.0 ? juce::jmin (playhead, lengthSeconds) : playhead;
+    // The playhead passes the end by up to one block before the end is
+    // noticed, and a join moves the song's start while this is read.
+    const double playhead = juce::jmax (0.0, (speed.playhead() - (double) songStart.load()) / fileSampleRate.load());
+    const double length = lengthSeconds.load();
+    return length > 0.0 ? juce::jmin (playhead, length) : playhead;
 }
 
 void AudioEngine::setGain (float newGain) noexcept
@@ -235,22 +330,111 @@ void AudioEngine::retire (std::unique_ptr<LoadedTrack> track)
 
 void AudioEngine::handOver()
 {
-    if (current != nullptr)
-        retire (std::move (current));
+    if (outgoing != nullptr)
+        retire (std::move (outgoing));
 
-    current = std::move (pending);
-    speed.setSource (current->buffered.get(), current->sampleRate);
+    restartChainWith (std::move (pending));
+    songStart.store (0);
     speed.seek (current->startSample);
+    chainPrimed();
 
     fadeLevel = 0.0f;
     fastFadeIn = false;
     switchPending.store (false);
 }
 
-void AudioEngine::renderBlock (int numSamples)
+void AudioEngine::restartChainWith (std::unique_ptr<LoadedTrack> track)
 {
-    speed.process (scratch, 0, numSamples);
-    eq.process (scratch, 0, numSamples);
+    if (current != nullptr)
+        retire (std::move (current));
+
+    current = std::move (track);
+    chainRate = current->sampleRate;
+    chain.start ({ current->buffered.get(), current->lengthInSamples });
+    speed.setSource (&chain, chainRate);
+}
+
+juce::int64 AudioEngine::currentEnd() const
+{
+    return songStart.load() + current->lengthInSamples;
+}
+
+void AudioEngine::renderBlock (int start, int numSamples)
+{
+    speed.process (scratch, start, numSamples);
+    eq.process (scratch, start, numSamples);
+}
+
+void AudioEngine::renderAcrossJoins (int numSamples)
+{
+    for (int done = 0; done < numSamples;)
+    {
+        int n = numSamples - done;
+        // A song of another rate starts on the frame at which the playhead
+        // reaches the end of this one, not at the next block.
+        if (primed != nullptr && primedRestarts)
+        {
+            const double left = ((double) currentEnd() - speed.playhead()) / speed.playheadPerFrame();
+            n = juce::jlimit (0, n, (int) std::ceil (left));
+        }
+
+        if (n > 0)
+            renderBlock (done, n);
+        done += n;
+        followPlayhead();
+    }
+}
+
+void AudioEngine::noteJoin (juce::int64 newSongStart, std::optional<double> lengthBefore)
+{
+    // The count goes up first: until the owner hears of it, position() stays
+    // at the end of the song it knows.
+    lengthBeforeJoin.store (lengthBefore.value_or (lengthSeconds.load()));
+    joinedTag.store (current->tag);
+    joins.fetch_add (1);
+    songStart.store (newSongStart);
+    fileSampleRate.store (current->sampleRate);
+    lengthSeconds.store ((double) current->lengthInSamples / current->sampleRate);
+}
+
+void AudioEngine::followPlayhead()
+{
+    const double head = speed.playhead();
+
+    if (primed != nullptr && ! primedRestarts && chain.holds (1, primed->buffered.get())
+        && head >= (double) chain.startOf (1))
+    {
+        if (outgoing != nullptr)
+            retire (std::move (outgoing));
+        outgoing = std::move (current);
+        current = std::move (primed);
+        noteJoin (chain.startOf (1));
+    }
+
+    // The song before a join is no longer heard.
+    if (outgoing != nullptr && chain.holds (0, outgoing->buffered.get()) && head >= (double) chain.endOf (0))
+    {
+        chain.dropEarlier();
+        retire (std::move (outgoing));
+        chainPrimed();
+    }
+
+    if (current == nullptr || head < (double) currentEnd())
+        return;
+
+    if (primed != nullptr && primedRestarts)
+    {
+        const auto before = lengthSeconds.load();
+        restartChainWith (std::move (primed));
+        speed.seek (0);
+        noteJoin (0, before);
+        return;
+    }
+
+    // A primed song that the stream had already passed when it came starts
+    // a moment later; only with none is this the end.
+    if (primed == nullptr)
+        atEnd.store (true);
 }
 
 void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
@@ -278,7 +462,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
         // The old material ends in silence within this block.
         if (current != nullptr && fadeLevel > 0.0f)
         {
-            renderBlock (numSamples);
+            renderBlock (0, numSamples);
             scratch.applyGainRamp (0, numSamples, fadeLevel * lastGain, 0.0f);
         }
 
@@ -286,7 +470,16 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
             handOver();
 
         if (requested >= 0 && current != nullptr)
-            speed.seek (requested);
+        {
+            // What a crossfade still held of the song before is left behind.
+            if (outgoing != nullptr)
+            {
+                if (chain.holds (0, outgoing->buffered.get()))
+                    chain.dropEarlier();
+                retire (std::move (outgoing));
+            }
+            speed.seek (songStart.load() + requested);
+        }
 
         if (requested >= 0)
         {
@@ -299,7 +492,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
     }
     else if (current != nullptr && ! atEnd.load() && (playing.load() || fadeLevel > 0.0f))
     {
-        renderBlock (numSamples);
+        renderAcrossJoins (numSamples);
 
         float step;
         if (playing.load())
@@ -319,9 +512,6 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
         fadeLevel = newLevel;
         if (fadeLevel >= 1.0f)
             fastFadeIn = false;
-
-        if (speed.playhead() >= (double) current->lengthInSamples)
-            atEnd.store (true);
     }
 
     lastGain = blockGain;
@@ -372,6 +562,13 @@ void AudioEngine::timerCallback()
 {
     if (retiredWaiting.exchange (false))
         deleteRetiredTracks();
+
+    if (const int joined = joins.load(); joined != joinsReported)
+    {
+        joinsReported = joined;
+        if (onJoined)
+            onJoined (joinedTag.load());
+    }
 
     if (atEnd.load() && playing.load())
     {

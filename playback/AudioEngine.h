@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/Equaliser.h"
+#include "playback/SongChain.h"
 #include "playback/SpeedProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -9,16 +10,21 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelvo
 {
-/** Turns one song at a time into sound on the output device. The engine is
-    the device's audio callback itself: decoder -> four-second read-ahead ->
-    speed and rate conversion -> equaliser -> gain and fades -> clipping ->
-    device channels. Hand-over between songs, seeking and the click-free fades
-    happen on the render thread; songs that leave are deleted only on the
-    message thread.
+/** Turns songs into sound on the output device. The engine is the device's
+    audio callback itself: decoder -> four-second read-ahead -> the chain of
+    the playing and the primed song -> speed and rate conversion ->
+    equaliser -> gain and fades -> clipping -> device channels. Hand-over
+    between songs, joins, seeking and the click-free fades happen on the
+    render thread; songs that leave are deleted only on the message thread.
+
+    A song primed to follow the playing one starts in the same render call
+    as the playing one ends, on the next sample (or overlapping its end by a
+    crossfade); the owner hears of it afterwards through onJoined.
 
     Everything but the render callback runs on the message thread. With no
     device open the engine still loads songs and reports them. */
@@ -31,6 +37,12 @@ public:
 
     /** Called on the message thread when the current song has played to its end. */
     std::function<void()> onFinished;
+
+    /** Called on the message thread after the render thread has moved on
+        into a primed song, with the tag it was primed with. From then on
+        position() and length() are that song's; until then they are the
+        end of the song before. */
+    std::function<void (juce::int64 tag)> onJoined;
 
     /** Called on the message thread, at the next tick, whenever the playing
         flag has changed since the last report, even when it has changed back
@@ -59,6 +71,17 @@ public:
         with nothing changed, when the file cannot be decoded or is empty. */
     bool load (const juce::File& file, double startSeconds);
 
+    /** Opens the song that is to follow the current one when it ends, from
+        its start, gaplessly or overlapping the current one's last
+        `crossfadeSeconds`; `tag` comes back through onJoined. A song primed
+        before and not yet reached is dropped. False, with nothing primed,
+        when the file cannot be decoded or is empty. */
+    bool primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag);
+    /** Drops the primed song, unless the render thread has already reached it. */
+    void dropNext();
+    /** Whether a song is primed and has not been reached yet. */
+    bool hasPrimedNext() const;
+
     /** Starts or resumes; after the end of a song, starts it again from 0. */
     void play();
     /** Fades out and holds the position. */
@@ -70,9 +93,9 @@ public:
     void seek (double seconds);
 
     double position() const;
-    double length() const noexcept { return lengthSeconds; }
+    double length() const noexcept;
     bool isPlaying() const noexcept { return playing.load(); }
-    bool hasSong() const noexcept { return lengthSeconds > 0.0; }
+    bool hasSong() const noexcept { return lengthSeconds.load() > 0.0; }
     /** The song has played to its end; play() starts it again. */
     bool isAtEnd() const noexcept { return atEnd.load(); }
 
@@ -106,6 +129,7 @@ private:
         double sampleRate = 44100.0;
         juce::int64 lengthInSamples = 0;
         juce::int64 startSample = 0;
+        juce::int64 tag = 0;
     };
 
     using TrackList = std::vector<std::unique_ptr<LoadedTrack>>;
@@ -115,9 +139,16 @@ private:
         itself once nothing plays. */
     void wake();
 
+    std::unique_ptr<LoadedTrack> openTrack (const juce::File& file, double startSeconds);
     void handOver();                 // under lock
+    void restartChainWith (std::unique_ptr<LoadedTrack> track); // under lock
     void retire (std::unique_ptr<LoadedTrack> track); // under lock
-    void renderBlock (int numSamples); // under lock
+    void renderBlock (int start, int numSamples); // under lock
+    void renderAcrossJoins (int numSamples); // under lock
+    void followPlayhead();           // under lock
+    void noteJoin (juce::int64 newSongStart, std::optional<double> lengthBefore = std::nullopt); // under lock
+    void chainPrimed();              // under lock
+    juce::int64 currentEnd() const;  // under lock
     void deleteRetiredTracks();
     bool deviceIsOpen() const;
 
@@ -128,7 +159,17 @@ private:
     juce::CriticalSection lock;
     std::unique_ptr<LoadedTrack> current;
     std::unique_ptr<LoadedTrack> pending;
+    // The song primed to follow `current` (or `pending`, once that is
+    // current); in the chain unless its rate differs, in which case the
+    // render path restarts for it at the join.
+    std::unique_ptr<LoadedTrack> primed;
+    bool primedRestarts = false;
+    double primedSeconds = 0.0; // the crossfade into it
+    // The song that played before a crossfade, heard until its end.
+    std::unique_ptr<LoadedTrack> outgoing;
     TrackList retired;
+    SongChain chain;
+    double chainRate = 44100.0;
 
     SpeedProcessor speed;
     Equaliser eq;
@@ -152,8 +193,17 @@ private:
     // up, whatever the block size.
     bool fastFadeIn = false;
 
-    double lengthSeconds = 0.0;
-    double fileSampleRate = 44100.0;
+    // The current song's length and rate, and the stream sample of its first
+    // sample; changed by load() and by the render thread at a join.
+    std::atomic<double> lengthSeconds { 0.0 };
+    std::atomic<double> fileSampleRate { 44100.0 };
+    std::atomic<juce::int64> songStart { 0 };
+    std::atomic<int> joins { 0 };
+    // Until the owner has heard of a join, position() and length() stay
+    // those of the song it knows, at its end.
+    std::atomic<double> lengthBeforeJoin { 0.0 };
+    std::atomic<juce::int64> joinedTag { 0 };
+    int joinsReported = 0;
     bool reportedPlaying = false;
     // A play and a pause between two ticks leave `playing` as the tick last
     // saw it; the change is still owed to the listener.

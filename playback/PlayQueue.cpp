@@ -51,6 +51,19 @@ std::optional<PlayQueue::SongId> PlayQueue::next (bool automatic)
     return current();
 }
 
+std::optional<PlayQueue::SongId> PlayQueue::upcoming() const
+{
+    if (order.empty())
+        return std::nullopt;
+    if (repeat == Repeat::one)
+        return current();
+    if (index + 1 < (int) order.size())
+        return order[(size_t) (index + 1)];
+    if (repeat == Repeat::all)
+        return order.front();
+    return std::nullopt;
+}
+
 std::optional<PlayQueue::SongId> PlayQueue::previous()
 {
     JUCE_ASSERT_MESSAGE_THREAD

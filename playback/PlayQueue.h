@@ -32,6 +32,8 @@ public:
     void setItems (const std::vector<SongId>& ids, int startIndex);
     std::optional<SongId> current() const;
     std::optional<SongId> next (bool automatic);
+    /** The song next (true) would move to, without moving. */
+    std::optional<SongId> upcoming() const;
     std::optional<SongId> previous();
     std::optional<SongId> jumpTo (int i);
     void playNext (const std::vector<SongId>& ids);

@@ -31,8 +31,9 @@ double clampedRate (double rate)
 }
 } // namespace
 
-PlaybackOptions::PlaybackOptions (Settings& store, AudioEngine& audioEngine, PlayQueue& playQueue)
-    : settings (store), engine (audioEngine), queue (playQueue)
+PlaybackOptions::PlaybackOptions (Settings& store, AudioEngine& audioEngine, PlayQueue& playQueue,
+                                  SongTransitions& songTransitions)
+    : settings (store), engine (audioEngine), queue (playQueue), transitions (songTransitions)
 {
 }
 
@@ -47,6 +48,24 @@ void PlaybackOptions::restore()
     engine.equaliser().setGainsFromText (settings.get (settingKeys::eqGains));
     queue.setShuffle (settings.getBool (settingKeys::playerShuffle));
     queue.setRepeat (PlayQueue::repeatFromNumber (settings.getInt (settingKeys::playerRepeat)));
+
+    SongTransitions::Choices choices;
+    choices.gapless = settings.getBool (settingKeys::playerGapless);
+    choices.crossfade = settings.getBool (settingKeys::playerCrossfade);
+    choices.crossfadeSeconds = finiteOrDefault (settings.getDouble (settingKeys::playerCrossfadeSeconds),
+                                                settingKeys::playerCrossfadeSeconds);
+    choices.smart = settings.getBool (settingKeys::playerSmartTransitions);
+    transitions.setChoices (choices);
+}
+
+void PlaybackOptions::setTransitions (const SongTransitions::Choices& choices)
+{
+    transitions.setChoices (choices);
+    const auto& kept = transitions.choices();
+    settings.set (settingKeys::playerGapless, flag (kept.gapless));
+    settings.set (settingKeys::playerCrossfade, flag (kept.crossfade));
+    settings.set (settingKeys::playerCrossfadeSeconds, sixDecimals (kept.crossfadeSeconds));
+    settings.set (settingKeys::playerSmartTransitions, flag (kept.smart));
 }
 
 void PlaybackOptions::setShuffle (bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback/PlayQueue.h"
+#include "playback/SongTransitions.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,13 +11,13 @@ class AudioEngine;
 class Settings;
 
 /** The listener's choices that shape playback (volume, mute, speed, keylock,
-    equaliser, shuffle and repeat): applied to the engine and the queue, and
+    equaliser, shuffle, repeat and the transitions between songs): applied to the engine and the queue, and
     kept in the settings so that the next run starts the same way. Message
     thread only. */
 class PlaybackOptions
 {
 public:
-    PlaybackOptions (Settings& settings, AudioEngine& engine, PlayQueue& queue);
+    PlaybackOptions (Settings& settings, AudioEngine& engine, PlayQueue& queue, SongTransitions& transitions);
 
     /** Puts the saved choices back into the engine and the queue. */
     void restore();
@@ -31,6 +32,7 @@ public:
     void setEqEnabled (bool on);
     /** Sets every band from the named preset; false (and nothing changed) for an unknown name. */
     bool applyEqPreset (const juce::String& name);
+    void setTransitions (const SongTransitions::Choices& choices);
 
 private:
     void storeEqGains (const juce::String& presetName);
@@ -38,5 +40,6 @@ private:
     Settings& settings;
     AudioEngine& engine;
     PlayQueue& queue;
+    SongTransitions& transitions;
 };
 } // namespace zelvo

@@ -59,6 +59,7 @@ Player::~Player()
 
     // Nothing may call back into a player that is being taken apart.
     audioEngine.onFinished = nullptr;
+    audioEngine.onJoined = nullptr;
     audioEngine.onPlayStateChanged = nullptr;
     libraryScanner.onFinished = nullptr;
     analysis.onAnalysed = nullptr;
@@ -75,6 +76,7 @@ Player::~Player()
 void Player::wireCallbacks()
 {
     audioEngine.onFinished = [this] { songFinished(); };
+    audioEngine.onJoined = [this] (juce::int64 tag) { songJoined (tag); };
     audioEngine.onPlayStateChanged = [this]
     {
         if (audioEngine.isPlaying())
@@ -206,17 +208,40 @@ bool Player::playSong (SongId id, double startSeconds, bool autoplay)
     // Settled only once the new song has taken its place, so that a song
     // that goes on playing after a failed change is not marked skipped twice.
     settleSkip();
-
-    currentSong = id;
-    currentWaveform = {};
-    beginListening (*song, startSeconds);
-    analysis.setPriorityJob (id, file, song->fileMtime);
-
+    songTransitions.forget();
     if (autoplay)
         audioEngine.play();
-
-    listeners.call ([&] (Listener& l) { l.songChanged (*song, autoplay); });
+    songStarted (*song, startSeconds, autoplay);
     return true;
+}
+
+void Player::songStarted (const Song& song, double startSeconds, bool autoplay)
+{
+    currentSong = song.id;
+    currentWaveform = {};
+    beginListening (song, startSeconds);
+    analysis.setPriorityJob (song.id, juce::File (song.path), song.fileMtime);
+    listeners.call ([&] (Listener& l) { l.songChanged (song, autoplay); });
+}
+
+void Player::songJoined (SongId id)
+{
+    songTransitions.forget();
+    const auto following = playQueue.next (true);
+    if (! following)
+        return;
+
+    // The queue changed in the instant before the join: what it says wins.
+    const auto song = songLibrary.songById (id);
+    if (*following != id || ! song)
+    {
+        playSong (*following, 0.0, true);
+        return;
+    }
+
+    settleSkip();
+    songStarted (*song, audioEngine.position(), true);
+    keepTicking();
 }
 
 void Player::playAt (int queueIndex)
@@ -330,6 +355,7 @@ void Player::setRate (double newRate)    { JUCE_ASSERT_MESSAGE_THREAD options.se
 void Player::setKeylock (bool on)        { JUCE_ASSERT_MESSAGE_THREAD options.setKeylock (on); optionsChanged(); }
 void Player::setEqGain (int band, float dB) { JUCE_ASSERT_MESSAGE_THREAD options.setEqGain (band, dB); optionsChanged(); }
 void Player::setEqEnabled (bool on)      { JUCE_ASSERT_MESSAGE_THREAD options.setEqEnabled (on); optionsChanged(); }
+void Player::setTransitions (const SongTransitions::Choices& c) { JUCE_ASSERT_MESSAGE_THREAD options.setTransitions (c); optionsChanged(); }
 
 void Player::applyEqPreset (const juce::String& name)
 {
@@ -340,6 +366,8 @@ void Player::applyEqPreset (const juce::String& name)
 
 void Player::optionsChanged()
 {
+    // Shuffle, repeat and the transitions decide what follows the song.
+    songTransitions.update (currentSong, audioEngine.isPlaying());
     listeners.call ([] (Listener& l) { l.optionsChanged(); });
 }
 
@@ -431,6 +459,7 @@ void Player::leavePlayback (const std::set<SongId>& gone)
 int Player::setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    releasePrimedSong();
     const auto written = fileWriter.setArtworkForSongs (ids, picture);
     return written;
 }
@@ -441,8 +470,17 @@ bool Player::writeTags (SongId id, const SongTags& tags, const PictureChange& pi
     if (! songLibrary.contains (id))
         return false;
 
+    releasePrimedSong();
     const bool ok = fileWriter.writeTags (id, tags, picture);
     return ok;
+}
+
+void Player::releasePrimedSong()
+{
+    // The song lined up to follow is read ahead from its file; a write may
+    // move its audio. It is lined up again, from the new file, at the next tick.
+    audioEngine.dropNext();
+    songTransitions.forget();
 }
 
 void Player::removeArtwork (SongId id)
@@ -484,6 +522,7 @@ void Player::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source != &playQueue)
         return;
 
+    songTransitions.update (currentSong, audioEngine.isPlaying());
     listeners.call ([] (Listener& l) { l.queueChanged(); });
 }
 
@@ -552,6 +591,8 @@ void Player::timerCallback()
         listeners.call ([] (Listener& l) { l.libraryChanged(); });
     }
 
+    songTransitions.update (currentSong, audioEngine.isPlaying());
+
     if (libraryScanner.isScanning())
     {
         // Ticks come faster than a large folder's count moves.
@@ -567,7 +608,7 @@ void Player::timerCallback()
 
 void Player::songFinished()
 {
-    const auto following = playQueue.next (true);
+    auto following = playQueue.next (true);
     if (! following)
     {
         // The engine stopped by itself before this call and reports no
@@ -578,7 +619,17 @@ void Player::songFinished()
 
     if (*following != currentSong)
     {
-        playSong (*following, 0.0, true);
+        // A song that cannot be played is passed over, once round the queue
+        // at most, so that one damaged file does not end the music.
+        for (int tries = playQueue.size(); ! playSong (*following, 0.0, true);)
+        {
+            following = --tries > 0 ? playQueue.next (true) : std::nullopt;
+            if (! following || *following == currentSong)
+            {
+                listeners.call ([] (Listener& l) { l.playStateChanged (false); });
+                return;
+            }
+        }
         return;
     }
 

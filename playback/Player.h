@@ -177,6 +177,9 @@ public:
     void setEqEnabled (bool on);
     /** Sets every band from the named preset; an unknown name changes nothing. */
     void applyEqPreset (const juce::String& name);
+    /** Gapless joins, crossfade and smart transitions between songs. */
+    void setTransitions (const SongTransitions::Choices& choices);
+    const SongTransitions::Choices& transitions() const noexcept { return songTransitions.choices(); }
 
     //==============================================================================
     // Changes to the library and its files. A file being played is released
@@ -261,6 +264,11 @@ private:
     void wireCallbacks();
     void startServices();
     void songFinished();
+    /** The engine has moved on into the song primed to follow. */
+    void songJoined (SongId id);
+    /** What follows a song taking its place in the engine. */
+    void songStarted (const Song& song, double startSeconds, bool autoplay);
+    void releasePrimedSong();
     void scanReported (const ScanReport& report);
     void waveformArrived (SongId id, const Waveform& outline);
     void settleSkip();
@@ -298,7 +306,8 @@ private:
     LibraryUpkeep upkeep;
     juce::ThreadPool network { 3 };
 
-    PlaybackOptions options { settingsStore, audioEngine, playQueue };
+    SongTransitions songTransitions { audioEngine, playQueue, [this] (SongId id) { return songLibrary.songById (id); } };
+    PlaybackOptions options { settingsStore, audioEngine, playQueue, songTransitions };
     SongFileWriter fileWriter { songLibrary, artwork, audioEngine, [this] { return currentSong; } };
     juce::ListenerList<Listener> listeners;
 

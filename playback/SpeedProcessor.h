@@ -47,10 +47,13 @@ public:
     /** Position in file samples. Any thread. */
     double playhead() const noexcept { return playheadSamples.load(); }
 
+    /** How far the playhead moves for each frame delivered at the current
+        speed. Render thread. */
+    double playheadPerFrame() const noexcept { return fileRate / deviceRate * speedFactor.load(); }
+
     /** Clamped to 0.25 ... 4; a value that is not a number is ignored. */
     void setSpeed (double newSpeed);
     double speed() const noexcept { return speedFactor.load(); }
-    /** The former name of speed(), until the player has moved to it. */
 
     void setKeylock (bool on) noexcept { keylock.store (on); }
     bool isKeylockOn() const noexcept { return keylock.load(); }

@@ -1,6 +1,7 @@
 #include "ui/MainComponent.h"
 
 #include "metadata/Tags.h"
+#include "metadata/OpenedMusic.h"
 #include "playback/Player.h"
 #include "ui/CoverPicker.h"
 #include "ui/Pages.h"
@@ -239,12 +240,14 @@ bool MainComponent::isInterestedInFileDrag (const juce::StringArray& files)
 
 void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 {
-    juce::StringArray music;
+    juce::Array<juce::File> items;
     bool folderAdded = false;
+    bool musicFileDropped = false;
 
     for (const auto& path : files)
     {
         const juce::File file (path);
+        items.add (file);
         if (file.isDirectory())
         {
             player.library().addFolder (file.getFullPathName());
@@ -252,15 +255,17 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
         }
         else if (file.existsAsFile() && isSupportedAudioFile (file))
         {
-            music.add (file.getFullPathName());
+            musicFileDropped = true;
         }
     }
 
     if (folderAdded)
         player.rescanLibrary();
 
-    if (! music.isEmpty())
-        player.openFiles (music);
+    // Folders dropped alone become music folders; dropped beside files, they
+    // are also queued with them, in the order given.
+    if (musicFileDropped)
+        player.openFiles (musicFilesFrom (items));
     else if (folderAdded)
         navigate (PageId::settings);
 }

@@ -8,6 +8,24 @@ PlaybackSection::PlaybackSection (Player& playerToUse)
     : SettingsSection ("Playback and analysis", {}), player (playerToUse), settings (playerToUse.settings())
 {
     addToggle (keylock, "Keylock: keep the pitch when changing speed", [this] (bool on) { player.setKeylock (on); });
+
+    addToggle (gapless, "Gapless playback", [this] (bool) { transitionsChanged(); });
+    gapless.setTooltip ("Start the next song on the sample after the last one ends, as live albums and mixes need");
+    addToggle (crossfade, "Crossfade", [this] (bool) { transitionsChanged(); });
+    crossfade.setTooltip ("Fade each song out while the next fades in");
+    crossfadeSeconds.setRange (SongTransitions::minCrossfadeSeconds, SongTransitions::maxCrossfadeSeconds, 1.0);
+    crossfadeSeconds.setTextValueSuffix (" s");
+    crossfadeSeconds.setTextBoxStyle (juce::Slider::TextBoxRight, true, 56, 24);
+    crossfadeSeconds.setTooltip ("How long the crossfade lasts");
+    crossfadeSeconds.onDragEnd = [this] { transitionsChanged(); };
+    crossfadeSeconds.onValueChange = [this] {
+        if (! crossfadeSeconds.isMouseButtonDown())
+            transitionsChanged();
+    };
+    addAndMakeVisible (crossfadeSeconds);
+    addToggle (smart, "Smart transitions: no crossfade between an album's tracks played in order",
+               [this] (bool) { transitionsChanged(); });
+    smart.setTooltip ("With crossfade on, an album's tracks played in order still join without a gap");
     addToggle (analysis, "Analyse BPM and key for the whole library in the background", [this] (bool on) {
         setBooleanSetting (settings, settingKeys::analysisBackground, on);
         player.analysisQueue().setBackgroundEnabled (on);
@@ -31,6 +49,25 @@ void PlaybackSection::refresh()
 void PlaybackSection::refreshPlayerState()
 {
     keylock.setToggleState (player.isKeylockOn(), juce::dontSendNotification);
+
+    const auto& choices = player.transitions();
+    gapless.setToggleState (choices.gapless, juce::dontSendNotification);
+    crossfade.setToggleState (choices.crossfade, juce::dontSendNotification);
+    crossfadeSeconds.setValue (choices.crossfadeSeconds, juce::dontSendNotification);
+    smart.setToggleState (choices.smart, juce::dontSendNotification);
+    crossfadeSeconds.setEnabled (choices.crossfade);
+    smart.setEnabled (choices.crossfade);
+}
+
+void PlaybackSection::transitionsChanged()
+{
+    SongTransitions::Choices choices;
+    choices.gapless = gapless.getToggleState();
+    choices.crossfade = crossfade.getToggleState();
+    choices.crossfadeSeconds = crossfadeSeconds.getValue();
+    choices.smart = smart.getToggleState();
+    player.setTransitions (choices);
+    refreshPlayerState();
 }
 
 void PlaybackSection::setAnalysisLine (const juce::String& line)
@@ -47,6 +84,10 @@ int PlaybackSection::layOutBody (juce::Rectangle<int> area)
     const int width = area.getWidth();
     auto flex = column();
     flex.items.add (item (keylock, width, rowHeight));
+    flex.items.add (item (gapless, width, rowHeight, 4));
+    flex.items.add (space (width, rowHeight, 4));
+    const int crossfadeIndex = flex.items.size() - 1;
+    flex.items.add (item (smart, width, rowHeight, 4));
     flex.items.add (item (analysis, width, rowHeight, 8));
     flex.items.add (space (textWidth(), statusHeight, 8));
     const int statusIndex = flex.items.size() - 1;
@@ -55,6 +96,11 @@ int PlaybackSection::layOutBody (juce::Rectangle<int> area)
 
     const int bottom = layOutColumn (flex, area);
     analysisArea = flex.items[statusIndex].currentBounds.toNearestInt();
+
+    // The crossfade's switch and its length share a row.
+    auto crossfadeRow = flex.items[crossfadeIndex].currentBounds.toNearestInt();
+    crossfade.setBounds (crossfadeRow.removeFromLeft (juce::jmin (160, crossfadeRow.getWidth())));
+    crossfadeSeconds.setBounds (crossfadeRow.removeFromLeft (juce::jmin (280, crossfadeRow.getWidth())).reduced (0, 4));
     return bottom;
 }
 

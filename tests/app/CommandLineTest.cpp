@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, Unquoting, ::testing::Values (
     UnquoteCase { "\"", "" },
     UnquoteCase { "\"\"", "" }));
 
-TEST (FirstExistingFile, TakesTheFirstTokenThatNamesAFile)
+TEST (ExistingItems, TakesEveryTokenThatNamesAFileOrFolderInOrder)
 {
     test::TempFolder temp;
     const auto first = temp.file ("first song.mp3");
@@ -80,27 +80,27 @@ TEST (FirstExistingFile, TakesTheFirstTokenThatNamesAFile)
     struct Case
     {
         juce::String commandLine;
-        juce::File expected;
+        juce::Array<juce::File> expected;
     };
 
     const Case cases[] {
-        { q (first) + " " + second.getFullPathName(), first },
-        { second.getFullPathName() + " " + q (first), second },
-        { missing + " " + second.getFullPathName(), second },
-        { q (folder) + " " + second.getFullPathName(), second },
-        { q (folder), {} },
+        { q (first) + " " + second.getFullPathName(), { first, second } },
+        { second.getFullPathName() + " " + q (first), { second, first } },
+        { missing + " " + second.getFullPathName(), { second } },
+        { q (folder) + " " + second.getFullPathName(), { folder, second } },
+        { q (folder), { folder } },
         { missing, {} },
         { "", {} },
         { first.getFullPathName(), {} }, // unquoted path with a space is two tokens naming nothing
-        { "'" + second.getFullPathName() + "'", second },
-        { "second.mp3", second },        // relative to the given folder
+        { "'" + second.getFullPathName() + "'", { second } },
+        { "second.mp3", { second } },    // relative to the given folder
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (firstExistingFile (c.commandLine, temp.path()), c.expected) << c.commandLine;
+        EXPECT_EQ (existingItems (c.commandLine, temp.path()), c.expected) << c.commandLine;
 }
 
-TEST (FirstExistingFile, TakesALongCommandLineApartInTimeProportionalToItsLength)
+TEST (ExistingItems, TakesALongCommandLineApartInTimeProportionalToItsLength)
 {
     // The message thread takes command lines apart, so a long one must cost
     // time in proportion to its length, never to its square. Four times the
@@ -117,7 +117,7 @@ TEST (FirstExistingFile, TakesALongCommandLineApartInTimeProportionalToItsLength
         for (int run = 0; run < 3; ++run)
         {
             const auto began = juce::Time::getMillisecondCounterHiRes();
-            EXPECT_EQ (firstExistingFile (start + " " + song.getFullPathName(), temp.path()), song);
+            EXPECT_EQ (existingItems (start + " " + song.getFullPathName(), temp.path()), juce::Array<juce::File> { song });
             best = std::min (best, juce::Time::getMillisecondCounterHiRes() - began);
         }
         return std::max (best, 0.05); // below the timer's resolution both are "instant"
@@ -147,7 +147,8 @@ TEST (JoinArguments, QuotesWhitespaceAndMakesExistingRelativePathsAbsolute)
                            + temp.file ("plain.flac").getFullPathName() + " /abs/x.mp3 not-there.mp3");
 
     // What the joined line names is what the receiving side finds.
-    EXPECT_EQ (firstExistingFile (joined, juce::File ("/")), temp.file ("two words.flac"));
+    EXPECT_EQ (existingItems (joined, juce::File ("/")),
+               (juce::Array<juce::File> { temp.file ("two words.flac"), temp.file ("plain.flac") }));
 }
 } // namespace
 } // namespace zelvo

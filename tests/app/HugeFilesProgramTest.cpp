@@ -4,12 +4,11 @@
 #include "support/DamagedFiles.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/Tones.h"
 #include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace zelvo
 {
@@ -19,11 +18,7 @@ constexpr double songRate = 44100.0;
 
 juce::AudioBuffer<float> tone (double frequency, double seconds)
 {
-    juce::AudioBuffer<float> audio (2, (int) (seconds * songRate));
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            audio.setSample (ch, i, 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / songRate));
-    return audio;
+    return test::sineTone (frequency, seconds, songRate);
 }
 
 // The first 4 KB of a real file made by ffmpeg, then a hole up to 4 GB.

@@ -3,12 +3,11 @@
 #include "support/AlsaCapture.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
+#include "support/Tones.h"
 #include "support/WaitFor.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 namespace zelvo
 {
@@ -18,11 +17,7 @@ constexpr double songRate = 44100.0;
 
 juce::AudioBuffer<float> tone (double frequency, double seconds)
 {
-    juce::AudioBuffer<float> audio (2, (int) (seconds * songRate));
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            audio.setSample (ch, i, 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / songRate));
-    return audio;
+    return test::sineTone (frequency, seconds, songRate);
 }
 
 // Quitting is asked for at moments nobody chooses: during the first scan of a

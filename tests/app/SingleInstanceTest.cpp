@@ -517,7 +517,7 @@ TEST_F (SingleInstance, AFloodOfHugeMessagesNeitherReachesNorStallsTheMessageThr
     ASSERT_EQ (first.outcome, SingleInstanceChannel::Outcome::listening);
 
     // The callback does what the program does with a command line.
-    first.collect ([] (const juce::String& line) { firstExistingFile (line); });
+    first.collect ([] (const juce::String& line) { existingItems (line); });
 
     // A longest gap between the ticks of a 10 ms timer shows any stall.
     struct GapTimer : juce::Timer

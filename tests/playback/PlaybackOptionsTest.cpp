@@ -48,7 +48,8 @@ TEST (PlaybackOptions, RestoresStoredChoicesWithinTheirLimits)
 
         AudioEngine engine;
         PlayQueue queue;
-        PlaybackOptions (settings, engine, queue).restore();
+        SongTransitions transitions (engine, queue, {});
+        PlaybackOptions (settings, engine, queue, transitions).restore();
 
         EXPECT_FLOAT_EQ (engine.gain(), c.expectedGain);
         EXPECT_DOUBLE_EQ (engine.speedProcessor().speed(), c.expectedRate);
@@ -66,7 +67,8 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
     DatabaseSettings settings (db);
     AudioEngine engine;
     PlayQueue queue;
-    PlaybackOptions options (settings, engine, queue);
+    SongTransitions transitions (engine, queue, {});
+    PlaybackOptions options (settings, engine, queue, transitions);
 
     options.setMuted (true);
     options.setKeylock (false);
@@ -76,11 +78,17 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
     EXPECT_EQ (settings.get ("eq.preset"), "Custom");
     options.setRate (std::numeric_limits<double>::quiet_NaN()); // ignored
     options.setRate (0.75);
+    options.setTransitions ({ false, true, 0.2, false }); // a crossfade too short: the shortest
 
     AudioEngine nextEngine;
     PlayQueue nextQueue;
+    SongTransitions nextTransitions (nextEngine, nextQueue, {});
     DatabaseSettings nextRun (db);
-    PlaybackOptions (nextRun, nextEngine, nextQueue).restore();
+    PlaybackOptions (nextRun, nextEngine, nextQueue, nextTransitions).restore();
+    EXPECT_FALSE (nextTransitions.choices().gapless);
+    EXPECT_TRUE (nextTransitions.choices().crossfade);
+    EXPECT_EQ (nextTransitions.choices().crossfadeSeconds, SongTransitions::minCrossfadeSeconds);
+    EXPECT_FALSE (nextTransitions.choices().smart);
     EXPECT_TRUE (nextEngine.isMuted());
     EXPECT_FALSE (nextEngine.speedProcessor().isKeylockOn());
     EXPECT_FLOAT_EQ (nextEngine.equaliser().gain (0), 4.5f);

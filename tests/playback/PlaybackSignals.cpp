@@ -1,7 +1,9 @@
 #include "PlaybackSignals.h"
 
 #include "SignalMeasure.h"
+#include "support/Tones.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvo::test
@@ -10,15 +12,7 @@ namespace signals
 {
 juce::AudioBuffer<float> tone (double frequency, float amplitude, double seconds, double sampleRate, int channels)
 {
-    const int frames = (int) std::lround (seconds * sampleRate);
-    juce::AudioBuffer<float> audio (channels, frames);
-    for (int i = 0; i < frames; ++i)
-    {
-        const auto value = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
-        for (int ch = 0; ch < channels; ++ch)
-            audio.setSample (ch, i, value);
-    }
-    return audio;
+    return sineTone (frequency, seconds, sampleRate, amplitude, channels);
 }
 
 juce::AudioBuffer<float> stereoTones (double leftHz, double rightHz, float amplitude, double seconds, double sampleRate)
@@ -83,6 +77,17 @@ double toneAmplitude (const juce::AudioBuffer<float>& audio, int channel, int st
 {
     const auto* data = audio.getReadPointer (channel, start);
     return amplitudeAt (std::vector<float> (data, data + length), frequency, sampleRate);
+}
+
+int longestSilence (const juce::AudioBuffer<float>& audio, int channel, int from, int to)
+{
+    int longest = 0, run = 0;
+    for (int i = from; i < to; ++i)
+    {
+        run = std::abs (audio.getSample (channel, i)) < 1.0e-3f ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+    return longest;
 }
 
 float peak (const juce::AudioBuffer<float>& audio, int channel, int start, int length)

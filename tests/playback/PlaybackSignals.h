@@ -32,6 +32,10 @@ namespace signals
     double toneAmplitude (const juce::AudioBuffer<float>& audio, int channel, int start, int length,
                           double frequency, double sampleRate);
 
+    /** The longest run of samples below -60 dB in [from, to) of a channel:
+        a gap, where the music should go on. */
+    int longestSilence (const juce::AudioBuffer<float>& audio, int channel, int from, int to);
+
     /** Largest magnitude in a stretch of a channel. */
     float peak (const juce::AudioBuffer<float>& audio, int channel, int start, int length);
 

@@ -802,5 +802,81 @@ TEST_F (PlayerTest, TheQueueChangesThroughThePlayer)
     p.removeListener (&log);
 }
 
+TEST_F (PlayerTest, AQueuePlaysWithoutGapsAndCountsEverySongOnce)
+{
+    const auto ids = addSongs (3, 1.2);
+    auto& p = start();
+    EventLog log;
+    p.addListener (&log);
+
+    p.playSongs (ids, 0, false);
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 10000)) << log.take (true).joinIntoString (", ");
+    p.removeListener (&log);
+
+    auto events = log.take();
+    events.removeString ("scan finished");
+    EXPECT_EQ (events.joinIntoString (", "),
+               "song song 1 playing, counted song 1, song song 2 playing, counted song 2, song song 3 playing, counted song 3");
+    EXPECT_EQ (p.queue().currentIndex(), 2);
+    for (const auto id : ids)
+    {
+        EXPECT_EQ (playsAndSkips (id), std::make_pair (1, 0));
+        EXPECT_EQ (historyEntries (id), 1);
+    }
+
+    // The three tones follow each other on the device without a break.
+    auto* device = p.engine().deviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    const double rate = device->getCurrentSampleRate();
+    player.reset();
+    const auto played = capture.captured();
+    const int onset = signals::firstAbove (played, 0, 1.0e-3f);
+    const int last = signals::lastAbove (played, 0, 1.0e-3f);
+    ASSERT_GE (onset, 0);
+    EXPECT_NEAR (last - onset, 3.6 * rate, 0.01 * rate);
+    EXPECT_LT (signals::longestSilence (played, 0, onset, last), (int) (rate / 1000));
+}
+
+TEST_F (PlayerTest, WhatFollowsChangesWithTheQueueAndPassesOverADamagedSong)
+{
+    const auto ids = addSongs (4, 1.5);
+    const auto broken = music().getChildFile ("broken.wav");
+    broken.replaceWithText ("not a wave file");
+    const auto bad = test::insertSong (*db, test::SongRow (broken.getFullPathName()).withTitle ("broken"));
+
+    auto& p = start();
+    EventLog log;
+    p.addListener (&log);
+    p.playSongs ({ ids[0], ids[1], bad, ids[2] }, 0, false);
+
+    // The second song is lined up; taking it out of the queue lines up the
+    // damaged one, which cannot be, so the music goes on with the one after.
+    ASSERT_TRUE (test::waitUntil ([&] { return p.engine().hasPrimedNext(); }, 3000));
+    p.removeFromQueue (1);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.currentSongId() == ids[2]; }, 6000)) << log.take (true).joinIntoString (", ");
+    EXPECT_TRUE (p.isPlaying());
+    EXPECT_EQ (p.statusMessage(), "Couldn't play broken.wav");
+    EXPECT_FALSE (log.has ("song song 2 playing"));
+    p.removeListener (&log);
+}
+
+TEST_F (PlayerTest, WithGaplessOffNothingIsLinedUpAndTheNextSongStillPlays)
+{
+    const auto ids = addSongs (2, 1.0);
+    auto& p = start();
+    EXPECT_TRUE (p.transitions().gapless);
+    EXPECT_FALSE (p.transitions().crossfade);
+    p.setTransitions ({ false, false, 6.0, true });
+
+    bool primed = false;
+    p.playSongs (ids, 0, false);
+    ASSERT_TRUE (test::waitUntil ([&] {
+        primed = primed || p.engine().hasPrimedNext();
+        return p.currentSongId() == ids[1];
+    }, 6000));
+    EXPECT_FALSE (primed);
+    EXPECT_TRUE (p.isPlaying());
+}
+
 } // namespace
 } // namespace zelvo
