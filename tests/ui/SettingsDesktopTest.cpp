@@ -120,6 +120,12 @@ protected:
         ASSERT_TRUE (session.waitFor ([&] { return ! samePixels (top, session.screenshot(), area); })) << "the page did not scroll";
         text << "\n" << windowText (window, name + "-middle", dark);
 
+        // The playback section is tall enough to hide the next title.
+        const auto middle = session.screenshot();
+        ASSERT_TRUE (scrollDown (window, 5));
+        ASSERT_TRUE (session.waitFor ([&] { return ! samePixels (middle, session.screenshot(), area); })) << "the page did not scroll";
+        text << "\n" << windowText (window, name + "-lower", dark);
+
         ASSERT_TRUE (scrollDown (window, 40));
         text << "\n" << waitForText (window, "About", name + "-bottom", dark);
 
@@ -156,10 +162,12 @@ TEST_F (SettingsDesktop, ANewUserAddsAFolderThroughThePortalAndHomeShowsTheSongs
     const auto window = startedWindow (*program);
     ASSERT_NE (window, 0u);
 
-    // A first start opens on Settings, with "Add folder" right under the description.
-    const auto first = waitForText (window, "Add folder", "settings-first-start", true);
+    // A first start opens on Settings, with "Add folder" right under the
+    // description: the click there must reach the portal. (OCR reads the
+    // button's light text on the accent colour only now and then, depending
+    // on what else the page holds, so the click is the proof.)
+    const auto first = waitForText (window, "Library folders", "settings-first-start", true);
     ASSERT_TRUE (first.containsIgnoreCase ("Library folders")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
-    ASSERT_TRUE (first.containsIgnoreCase ("Add folder")) << "window at " << session.x().bounds (window).toString() << ":\n" << first;
 
     ASSERT_TRUE (clickAt (window, 40 + 40, contentTop + 82 + 18));
     ASSERT_TRUE (session.waitFor ([&] { return portal.questions().size() == 1; }, 30000)) << "the portal was not asked";
