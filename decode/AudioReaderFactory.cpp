@@ -4,7 +4,7 @@
 #include "decode/FfmpegReader.h"
 #include "decode/GuardedFileStream.h"
 #include "decode/Mp3Reader.h"
-#include "decode/OggFlacReader.h"
+#include "decode/FlacReader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/FlacStreamEnd.h"
 #include "metadata/OggCodec.h"
@@ -15,10 +15,10 @@ namespace zelvo
 {
 namespace
 {
-template <typename Reader>
-std::unique_ptr<juce::AudioFormatReader> openIfValid (const juce::File& file)
+template <typename Reader, typename... Options>
+std::unique_ptr<juce::AudioFormatReader> openIfValid (const juce::File& file, Options... options)
 {
-    auto reader = std::make_unique<Reader> (file);
+    auto reader = std::make_unique<Reader> (file, options...);
     if (! reader->isValid())
         return nullptr;
     return reader;
@@ -109,7 +109,7 @@ std::unique_ptr<juce::AudioFormatReader> openOgg (juce::AudioFormatManager& form
 {
     const auto codec = OggCodec::of (file);
     if (codec == OggCodec::Kind::flac)
-        return withinLimits (openIfValid<OggFlacReader> (file), file);
+        return withinLimits (openIfValid<FlacReader> (file, FlacReader::Container::ogg), file);
     if (codec == OggCodec::Kind::vorbis)
         for (auto* format : formatManager)
             if (dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr)
@@ -126,6 +126,15 @@ std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManag
     if (extension == ".mp3")
     {
         if (auto reader = withinLimits (openIfValid<Mp3Reader> (file), file))
+            return reader;
+        return withinLimits (openIfValid<FfmpegReader> (file), file);
+    }
+
+    // JUCE's FLAC reader copies as many channels as the header names out of
+    // every frame, whatever the frame holds.
+    if (extension == ".flac")
+    {
+        if (auto reader = withinLimits (openIfValid<FlacReader> (file, FlacReader::Container::native), file))
             return reader;
         return withinLimits (openIfValid<FfmpegReader> (file), file);
     }

@@ -1,20 +1,19 @@
-#include "decode/OggFlacReader.h"
+#include "decode/FlacReader.h"
 
 #include "decode/GuardedFileStream.h"
-#include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
+#include "metadata/FlacStreamEnd.h"
 #include "metadata/OggStreamEnd.h"
 
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace zelvo
 {
 namespace
 {
-OggFlacReader& readerOf (void* data) { return *static_cast<OggFlacReader*> (data); }
+FlacReader& readerOf (void* data) { return *static_cast<FlacReader*> (data); }
 
 // libFLAC reads the file through these, so that every read passes the
 // stream's guards (a stop request, a long run of garbage).
@@ -73,7 +72,7 @@ void takeMetadata (const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metad
 void noteError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
 } // namespace
 
-struct OggFlacReader::Decoder
+struct FlacReader::Decoder
 {
     Decoder() : decoder (FLAC__stream_decoder_new()) {}
     ~Decoder()
@@ -88,15 +87,15 @@ struct OggFlacReader::Decoder
     FLAC__StreamDecoder* const decoder;
 };
 
-OggFlacReader::OggFlacReader (const juce::File& file)
-    : DecodingReader ("Ogg FLAC")
+FlacReader::FlacReader (const juce::File& file, Container container)
+    : DecodingReader (container == Container::ogg ? "Ogg FLAC" : "FLAC file")
 {
-    valid = open (file);
+    valid = open (file, container);
 }
 
-OggFlacReader::~OggFlacReader() = default;
+FlacReader::~FlacReader() = default;
 
-bool OggFlacReader::open (const juce::File& file)
+bool FlacReader::open (const juce::File& file, Container container)
 {
     stream = std::make_unique<GuardedFileStream> (file, true);
     flac = std::make_unique<Decoder>();
@@ -104,21 +103,23 @@ bool OggFlacReader::open (const juce::File& file)
     if (! stream->openedOk() || decoder == nullptr)
         return false;
 
-    if (FLAC__stream_decoder_init_ogg_stream (decoder, readStream, seekStream, tellStream, lengthOfStream, streamEnded,
-                                              ::zelvo::takeBlock, takeMetadata, noteError, this)
+    const auto init = container == Container::ogg ? FLAC__stream_decoder_init_ogg_stream : FLAC__stream_decoder_init_stream;
+    if (init (decoder, readStream, seekStream, tellStream, lengthOfStream, streamEnded, ::zelvo::takeBlock, takeMetadata,
+              noteError, this)
             != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder) || streamBits == 0)
         return false;
 
     if (lengthInSamples <= 0)
-        lengthInSamples = OggStreamEnd::lastGranule (file).value_or (0);
+        lengthInSamples = (container == Container::ogg ? OggStreamEnd::lastGranule (file) : FlacStreamEnd::totalFrames (file))
+                              .value_or (0);
     if (lengthInSamples <= 0)
         return false;
 
     return true;
 }
 
-void OggFlacReader::takeStreamInfo (unsigned int channels, unsigned int rate, unsigned int bits, juce::int64 totalFrames)
+void FlacReader::takeStreamInfo (unsigned int channels, unsigned int rate, unsigned int bits, juce::int64 totalFrames)
 {
     // Only the first STREAMINFO counts, and only one a music file could have.
     if (streamBits != 0 || ! AudioHeaderLimits::isPlausible ((int) channels, (double) rate) || bits < 4 || bits > 32)
@@ -126,25 +127,41 @@ void OggFlacReader::takeStreamInfo (unsigned int channels, unsigned int rate, un
     numChannels = channels;
     sampleRate = rate;
     streamBits = bits;
+    bitsPerSample = bits;
+    usesFloatingPointData = false;
     lengthInSamples = totalFrames;
 }
 
-void OggFlacReader::takeBlock (const int* const* channels, juce::int64 firstFrame, int channelCount, int bits, int frames)
+void FlacReader::takeBlock (const int* const* channels, juce::int64 firstFrame, int channelCount, int bits, int frames)
 {
     position = firstFrame;
     const auto count = (size_t) numChannels;
     // A frame whose header disagrees with the stream's (a damaged one that
     // passed its CRC) keeps its place in time as silence.
-    block.assign ((size_t) std::max (frames, 0) * count, 0.0f);
-    if (channelCount != (int) numChannels || bits < 4 || bits > 32)
+    block.assign ((size_t) std::max (frames, 0) * count, 0);
+    if (channelCount != (int) numChannels || bits != (int) streamBits)
         return;
-    const auto scale = std::ldexp (1.0f, 1 - bits);
+    // Left-justified in 32 bits, as JUCE's integer readers give them.
+    const int shift = 32 - bits;
     for (int i = 0; i < frames; ++i)
         for (size_t c = 0; c < count; ++c)
-            block[(size_t) i * count + c] = (float) channels[c][i] * scale;
+            block[(size_t) i * count + c] = (int) ((juce::uint32) channels[c][i] << shift);
 }
 
-bool OggFlacReader::decodeNextBlock()
+void FlacReader::writeBlock (int* const* destChannels, int numDestChannels, int destOffset, int from, int count) const
+{
+    // A mono stream fills every channel asked for, as the other readers do.
+    const auto channels = (int) numChannels;
+    for (int d = 0; d < numDestChannels; ++d)
+        if (auto* dest = destChannels[d])
+        {
+            const auto* source = block.data() + (size_t) from * (size_t) channels + (size_t) std::min (d, channels - 1);
+            for (int i = 0; i < count; ++i)
+                dest[destOffset + i] = source[(size_t) i * (size_t) channels];
+        }
+}
+
+bool FlacReader::decodeNextBlock()
 {
     // A damaged frame is skipped by libFLAC, which then decodes the next.
     block.clear();
@@ -152,7 +169,7 @@ bool OggFlacReader::decodeNextBlock()
         && FLAC__stream_decoder_get_state (flac->decoder) != FLAC__STREAM_DECODER_END_OF_STREAM && ! block.empty();
 }
 
-int OggFlacReader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
+int FlacReader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,
                                  juce::int64 start, int count)
 {
     const auto channels = (int) numChannels;
@@ -166,8 +183,7 @@ int OggFlacReader::decodeFrames (int* const* destChannels, int numDestChannels, 
         {
             const auto offset = want - position;
             const auto n = (int) std::min ((juce::int64) (count - done), blockFrames - offset);
-            writeInterleavedFrames (destChannels, numDestChannels, destOffset + done,
-                                    block.data() + (size_t) offset * (size_t) channels, channels, n);
+            writeBlock (destChannels, numDestChannels, destOffset + done, (int) offset, n);
             done += n;
             continue;
         }
