@@ -3,6 +3,8 @@
 pkg_check_modules(ZELVO_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZELVO_TAGLIB REQUIRED IMPORTED_TARGET taglib)
 pkg_check_modules(ZELVO_MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+# libFLAC for FLAC in Ogg, which seeks to the exact frame where FFmpeg does not.
+pkg_check_modules(ZELVO_FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(ZELVO_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 pkg_check_modules(ZELVO_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZELVO_CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)

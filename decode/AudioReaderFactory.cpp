@@ -4,8 +4,10 @@
 #include "decode/FfmpegReader.h"
 #include "decode/GuardedFileStream.h"
 #include "decode/Mp3Reader.h"
+#include "decode/FlacReader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/FlacStreamEnd.h"
+#include "metadata/OggCodec.h"
 
 #include <algorithm>
 
@@ -13,10 +15,10 @@ namespace zelvo
 {
 namespace
 {
-template <typename Reader>
-std::unique_ptr<juce::AudioFormatReader> openIfValid (const juce::File& file)
+template <typename Reader, typename... Options>
+std::unique_ptr<juce::AudioFormatReader> openIfValid (const juce::File& file, Options... options)
 {
-    auto reader = std::make_unique<Reader> (file);
+    auto reader = std::make_unique<Reader> (file, options...);
     if (! reader->isValid())
         return nullptr;
     return reader;
@@ -80,23 +82,40 @@ namespace
 // What AudioFormatManager::createReaderFor (File) does, but every reader
 // reads through a guarded stream: only PCM formats read long runs of zeros,
 // which in them are silence.
+std::unique_ptr<juce::AudioFormatReader> openWith (juce::AudioFormat& format, const juce::File& file)
+{
+    const bool pcm = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr
+                  || dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+    auto stream = std::make_unique<GuardedFileStream> (file, ! pcm);
+    if (! stream->openedOk())
+        return nullptr;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (stream.release(), true));
+}
+
 std::unique_ptr<juce::AudioFormatReader> openWithFormatManager (juce::AudioFormatManager& formatManager,
                                                                 const juce::File& file)
 {
     for (auto* format : formatManager)
-    {
-        if (! format->canHandleFile (file))
-            continue;
-
-        const bool pcm = dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
-                      || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr;
-        auto stream = std::make_unique<GuardedFileStream> (file, ! pcm);
-        if (! stream->openedOk())
-            return nullptr;
-        if (auto* reader = format->createReaderFor (stream.release(), true))
-            return std::unique_ptr<juce::AudioFormatReader> (reader);
-    }
+        if (format->canHandleFile (file))
+            if (auto reader = openWith (*format, file))
+                return reader;
     return nullptr;
+}
+
+// An Ogg file is opened for what its first page holds, whatever its
+// extension says: FFmpeg's seeking in Ogg FLAC misses by hundreds of frames,
+// while libFLAC's lands on the frame.
+std::unique_ptr<juce::AudioFormatReader> openOgg (juce::AudioFormatManager& formatManager, const juce::File& file)
+{
+    const auto codec = OggCodec::of (file);
+    if (codec == OggCodec::Kind::flac)
+        return withinLimits (openIfValid<FlacReader> (file, FlacReader::Container::ogg), file);
+    if (codec == OggCodec::Kind::vorbis)
+        for (auto* format : formatManager)
+            if (dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr)
+                if (auto reader = withinLimits (openWith (*format, file), file))
+                    return reader;
+    return withinLimits (openIfValid<FfmpegReader> (file), file);
 }
 
 std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManager& formatManager,
@@ -110,6 +129,18 @@ std::unique_ptr<juce::AudioFormatReader> openByExtension (juce::AudioFormatManag
             return reader;
         return withinLimits (openIfValid<FfmpegReader> (file), file);
     }
+
+    // JUCE's FLAC reader copies as many channels as the header names out of
+    // every frame, whatever the frame holds.
+    if (extension == ".flac")
+    {
+        if (auto reader = withinLimits (openIfValid<FlacReader> (file, FlacReader::Container::native), file))
+            return reader;
+        return withinLimits (openIfValid<FfmpegReader> (file), file);
+    }
+
+    if (extension == ".ogg" || extension == ".oga" || extension == ".spx")
+        return openOgg (formatManager, file);
 
     if (extension == ".m4a" || extension == ".aac" || extension == ".alac" || extension == ".mp4")
         return withinLimits (openIfValid<FfmpegReader> (file), file);

@@ -7,13 +7,16 @@
 extern "C"
 {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/vorbis_parser.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace zelvo
@@ -62,6 +65,38 @@ int64_t seekStream (void* opaque, int64_t offset, int whence)
     return stream.getPosition();
 }
 
+// How many 48 kHz frames an Opus packet decodes to, from its table of
+// contents byte (and the frame count byte of a code 3 packet).
+juce::int64 opusPacketFrames (const uint8_t* data, int size)
+{
+    if (data == nullptr || size < 1)
+        return 0;
+    const int config = data[0] >> 3;
+    static const int silkFrames[] = { 480, 960, 1920, 2880 };
+    const int frameSize = config < 12 ? silkFrames[config & 3]
+                        : config < 16 ? 480 << (config & 1)
+                                      : 120 << (config & 3);
+    int frames = 1;
+    switch (data[0] & 3)
+    {
+        case 0: frames = 1; break;
+        case 1:
+        case 2: frames = 2; break;
+        default: frames = size >= 2 ? data[1] & 0x3f : 0; break;
+    }
+    return (juce::int64) frameSize * frames;
+}
+
+// The frames an Opus decoder drops at the start of the stream: the header's
+// pre-skip.
+juce::int64 opusPreSkip (const AVCodecParameters& parameters)
+{
+    if (parameters.extradata == nullptr || parameters.extradata_size < 19
+        || std::memcmp (parameters.extradata, "OpusHead", 8) != 0)
+        return 0;
+    return parameters.extradata[10] | (parameters.extradata[11] << 8);
+}
+
 // Codec ids from the first audio id up to the first ADPCM one are plain PCM.
 bool isPlainPcm (AVCodecID id)
 {
@@ -81,10 +116,7 @@ FfmpegReader::~FfmpegReader()
     av_packet_free (&packet);
     av_frame_free (&frame);
     avcodec_free_context (&codec);
-    avformat_close_input (&format);
-    if (input != nullptr)
-        av_freep (&input->buffer);
-    avio_context_free (&input);
+    closeInput();
 }
 
 bool FfmpegReader::openInput (const juce::File& file)
@@ -118,19 +150,16 @@ bool FfmpegReader::open (const juce::File& file)
 {
     initialiseLibraries();
 
+    source = file;
     if (! file.existsAsFile() || ! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
         return false;
 
-    for (unsigned int i = 0; i < format->nb_streams; ++i)
-    {
-        if (streamIndex < 0 && format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+    for (unsigned int i = 0; i < format->nb_streams && streamIndex < 0; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
             streamIndex = (int) i;
-        else
-            format->streams[i]->discard = AVDISCARD_ALL;
-    }
     if (streamIndex < 0)
         return false;
-    stream->setEndAtZeroRuns (! isPlainPcm (format->streams[streamIndex]->codecpar->codec_id));
+    passOverOtherStreams();
 
     // The decoder sizes its buffers by what the header says; a damaged one
     // is refused before it is believed.
@@ -160,6 +189,33 @@ bool FfmpegReader::open (const juce::File& file)
     return true;
 }
 
+void FfmpegReader::passOverOtherStreams()
+{
+    for (unsigned int i = 0; i < format->nb_streams; ++i)
+        if ((int) i != streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    stream->setEndAtZeroRuns (! isPlainPcm (format->streams[streamIndex]->codecpar->codec_id));
+}
+
+void FfmpegReader::closeInput()
+{
+    avformat_close_input (&format);
+    if (input != nullptr)
+        av_freep (&input->buffer);
+    avio_context_free (&input);
+}
+
+bool FfmpegReader::reopenInput()
+{
+    closeInput();
+    if (! openInput (source) || avformat_find_stream_info (format, nullptr) < 0
+        || streamIndex >= (int) format->nb_streams
+        || format->streams[streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+        return false;
+    passOverOtherStreams();
+    return true;
+}
+
 bool FfmpegReader::openDecoder()
 {
     avcodec_free_context (&codec);
@@ -182,6 +238,16 @@ juce::int64 FfmpegReader::durationInFrames()
     // the length the decoder will really produce.
     if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return countFramesByReadingPackets();
+
+    // Containers time Opus in milliseconds (WebM) or count the pre-skip in
+    // (Ogg); the packets themselves say exactly how much they hold.
+    if (format->streams[streamIndex]->codecpar->codec_id == AV_CODEC_ID_OPUS)
+        return countOpusFrames();
+
+    const auto timeBase = format->streams[streamIndex]->time_base;
+    if (format->streams[streamIndex]->codecpar->codec_id == AV_CODEC_ID_VORBIS
+        && (long double) timeBase.num * sampleRate / timeBase.den > 1)
+        return indexVorbisPackets();
 
     const auto* stream = format->streams[streamIndex];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
@@ -211,11 +277,87 @@ juce::int64 FfmpegReader::countFramesByReadingPackets()
         av_packet_unref (packet);
     }
 
-    if (avformat_seek_file (format, streamIndex, INT64_MIN, streamStart, streamStart, 0) < 0
-        && av_seek_frame (format, streamIndex, streamStart, AVSEEK_FLAG_BACKWARD) < 0)
+    if (! rewind())
+        return 0;
+    return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
+}
+
+juce::int64 FfmpegReader::countOpusFrames()
+{
+    // The decoder drops the pre-skip from the first packet, unless the
+    // packet states a skip of its own, and the end that packets mark as
+    // padding.
+    juce::int64 frames = -opusPreSkip (*format->streams[streamIndex]->codecpar);
+    bool first = true;
+    while (av_read_frame (format, packet) >= 0)
+    {
+        if (packet->stream_index == streamIndex)
+        {
+            const auto packetFrames = opusPacketFrames (packet->data, packet->size);
+            if (first)
+                opusPacketSize = (int) packetFrames;
+            frames += packetFrames;
+            size_t sideSize = 0;
+            const auto* skip = av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
+            if (skip != nullptr && sideSize >= 10)
+            {
+                const auto atStart = (juce::int64) AV_RL32 (skip), atEnd = (juce::int64) AV_RL32 (skip + 4);
+                if (first)
+                    frames += opusPreSkip (*format->streams[streamIndex]->codecpar);
+                frames -= std::max<juce::int64> (atStart, 0) + atEnd;
+            }
+            first = false;
+        }
+        av_packet_unref (packet);
+    }
+
+    if (! rewind())
+        return 0;
+    // The decoder's rate is always 48 kHz.
+    return unitsToFrames (std::max<juce::int64> (frames, 0), AVRational { 1, 48000 }, sampleRate);
+}
+
+juce::int64 FfmpegReader::indexVorbisPackets()
+{
+    // Vorbis in WebM and Matroska: packets stamped in milliseconds, of two
+    // lengths. The parser tells each packet's length, so one pass gives every
+    // packet its exact first frame, found again later by its stamp. The
+    // decoder gives nothing for the first packet it gets, though the parser
+    // counts half a block for it.
+    constexpr size_t mostPackets = (size_t) 1 << 22;
+    const auto* parameters = format->streams[streamIndex]->codecpar;
+    auto* parser = av_vorbis_parse_init (parameters->extradata, parameters->extradata_size);
+    if (parser == nullptr)
         return 0;
 
-    return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
+    packetStarts.clear();
+    juce::int64 frames = 0;
+    bool first = true;
+    while (av_read_frame (format, packet) >= 0)
+    {
+        if (packet->stream_index == streamIndex)
+        {
+            const int parsed = av_vorbis_parse_frame (parser, packet->data, packet->size);
+            const int duration = first ? 0 : parsed;
+            first = false;
+            if (duration > 0 && packet->pts != AV_NOPTS_VALUE && packetStarts.size() < mostPackets
+                && (packetStarts.empty() || packet->pts > packetStarts.back().first))
+                packetStarts.emplace_back (packet->pts, frames);
+            frames += std::max (duration, 0);
+        }
+        av_packet_unref (packet);
+    }
+    av_vorbis_parse_free (&parser);
+
+    if (! rewind())
+        return 0;
+    return frames;
+}
+
+bool FfmpegReader::rewind()
+{
+    return avformat_seek_file (format, streamIndex, INT64_MIN, streamStart, streamStart, 0) >= 0
+        || av_seek_frame (format, streamIndex, streamStart, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 bool FfmpegReader::seekTo (juce::int64 want)
@@ -225,10 +367,21 @@ bool FfmpegReader::seekTo (juce::int64 want)
     // the surplus is decoded into the cache and skipped. Near the start the
     // aim falls before the first packet, which makes MP4 demuxers go back to
     // the encoder's priming packet and trim it again as on opening.
-    const auto preroll = (juce::int64) (sampleRate / 10.0);
+    // Opus decoders take longer to settle than the others.
+    const auto preroll = (juce::int64) (sampleRate * (codec->codec_id == AV_CODEC_ID_OPUS ? 0.5 : 0.1));
     const auto target = want - preroll;
     const auto* stream = format->streams[streamIndex];
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
+
+    // FFmpeg's Ogg demuxer notes where pages began as it reads, and a seek
+    // that starts from those notes can stamp a packet in the middle of a page
+    // with another packet's time. A fresh one finds the page by its granule
+    // position, exactly.
+    if (std::strcmp (format->iformat->name, "ogg") == 0 && ! reopenInput())
+    {
+        valid = false;
+        return false;
+    }
 
     // Demuxers that refuse a time before the first packet get the start itself.
     const auto clamped = std::max (timestamp, streamStart);
@@ -289,9 +442,30 @@ juce::int64 FfmpegReader::framePosition (const AVFrame& decoded) const
     if (timestamp == AV_NOPTS_VALUE)
         return seekTarget;
 
+    if (! packetStarts.empty())
+    {
+        const auto found = std::lower_bound (packetStarts.begin(), packetStarts.end(), timestamp,
+                                             [] (const auto& entry, juce::int64 stamp) { return entry.first < stamp; });
+        if (found != packetStarts.end() && found->first == timestamp)
+            return found->second;
+    }
+
     const auto timeBase = format->streams[streamIndex]->time_base;
     const auto framesPerTick = (long double) timeBase.num * sampleRate / timeBase.den;
     const auto position = (long double) (timestamp - streamStart) * framesPerTick;
+
+    // Opus in WebM and Matroska: packets stamped in milliseconds, of one
+    // length each, and a fresh decoder drops the pre-skip from the first
+    // packet it gets, moving that frame's stamp by a rounded amount. The
+    // frame's end does not move: snapped to the packet grid (which starts at
+    // the stream's start, pre-skip included) it is exact.
+    if (codec->codec_id == AV_CODEC_ID_OPUS && framesPerTick > 1 && opusPacketSize > 0
+        && framesPerTick < opusPacketSize / 2)
+    {
+        const auto end = position + decoded.nb_samples;
+        return (juce::int64) std::nearbyint (end / opusPacketSize) * opusPacketSize - decoded.nb_samples
+             - opusPreSkip (*format->streams[streamIndex]->codecpar);
+    }
 
     // Time stamps in milliseconds (ASF, Matroska) miss a frame's true start
     // by up to a tick, which would shift everything after a seek against a

@@ -3,6 +3,7 @@
 #include "decode/DecodingReader.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct AVFormatContext;
@@ -40,9 +41,15 @@ private:
 
     bool open (const juce::File& file);
     bool openInput (const juce::File& file);
+    bool reopenInput();
+    void closeInput();
+    void passOverOtherStreams();
     bool openDecoder();
     juce::int64 durationInFrames();
     juce::int64 countFramesByReadingPackets();
+    juce::int64 countOpusFrames();
+    juce::int64 indexVorbisPackets();
+    bool rewind();
     bool seekTo (juce::int64 frame);
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
@@ -50,6 +57,7 @@ private:
     juce::int64 framePosition (const AVFrame& decoded) const;
     juce::int64 cachedFrames() const noexcept { return (juce::int64) (cache.size() / numChannels); }
 
+    juce::File source;
     std::unique_ptr<GuardedFileStream> stream;
     AVIOContext* input = nullptr;  // reads through `stream`
     AVFormatContext* format = nullptr;
@@ -63,8 +71,10 @@ private:
     int converterInputRate = 0;
     int converterInputChannels = 0;
     int firstFrameSize = 0;        // frames the first decoded frame held
+    int opusPacketSize = 0;        // 48 kHz frames in an Opus stream's first packet
     bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
 
+    std::vector<std::pair<juce::int64, juce::int64>> packetStarts; // time stamp, first frame; see indexVorbisPackets
     std::vector<float> cache;      // interleaved frames from cacheStart on
     juce::int64 cacheStart = 0;
     juce::int64 seekTarget = 0;    // where the last seek aimed, for streams without time stamps

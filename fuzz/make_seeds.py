@@ -20,7 +20,8 @@ import sys
 import tempfile
 
 # The selectors of FuzzFormats::extensions(), in its order.
-EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac"]
+EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
+              ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
@@ -50,6 +51,11 @@ RECIPES = [
     # ffmpeg stores the picture as a video stream, which the decoder must pass over.
     ("wma-picture-stream", ".wma", ["-c:a", "wmav2", "-b:a", "32k", "-f", "asf"], 1, True),
     ("adts", ".aac", ["-c:a", "aac", "-b:a", "16k", "-f", "adts"], 1, False),
+    ("ogg-flac", ".oga", ["-c:a", "flac"], 2, False),
+    ("ogg-flac-in-ogg", ".ogg", ["-c:a", "flac"], 1, False),
+    ("speex", ".spx", ["-c:a", "libspeex"], 1, False),
+    ("webm-opus", ".webm", ["-c:a", "libopus", "-b:a", "16k"], 2, False),
+    ("webm-vorbis", ".webm", ["-c:a", "libvorbis"], 1, False),
 ]
 
 RATE = 8000
@@ -187,6 +193,19 @@ def make_audio(work, picture_file, picture):
     if run(tone + ["-c:a", "libvorbis", "-metadata", "METADATA_BLOCK_PICTURE=" + block, out]):
         with open(out, "rb") as f:
             files["vorbis-picture"] = (".ogg", f.read())
+
+    # Ogg FLAC carries its picture the same way.
+    out = os.path.join(work, "ogg-flac-picture.oga")
+    if run(tone + ["-c:a", "flac", "-metadata", "METADATA_BLOCK_PICTURE=" + block, out]):
+        with open(out, "rb") as f:
+            files["ogg-flac-picture"] = (".oga", f.read())
+
+    # Sound with a moving picture beside it, which the decoder must pass over.
+    out = os.path.join(work, "video.mka")
+    if run(tone + ["-f", "lavfi", "-i", "testsrc=size=16x16:rate=5:duration=0.2", "-map", "1:v", "-map", "0:a",
+                   "-c:v", "mpeg4", "-c:a", "flac", "-f", "matroska", out]):
+        with open(out, "rb") as f:
+            files["mka-video"] = (".mka", f.read())
 
     # MP3 frames behind a hand-made ID3v2.3 tag, with APE and ID3v1 tags at the end.
     out = os.path.join(work, "bare.mp3")

@@ -12,7 +12,9 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".aiff", T::tagLib, "audio/x-aiff;audio/aiff" },
         { ".aifc", T::tagLib, "audio/x-aifc" },
         { ".flac", T::tagLib, "audio/flac;audio/x-flac" },
-        { ".ogg", T::tagLib, "audio/ogg;audio/x-vorbis+ogg;audio/vorbis;audio/x-opus+ogg" },
+        { ".ogg", T::tagLib, "audio/ogg;audio/x-vorbis+ogg;audio/vorbis;audio/x-opus+ogg;audio/x-flac+ogg" },
+        { ".oga", T::tagLib, "audio/ogg;audio/x-flac+ogg;audio/x-vorbis+ogg" },
+        { ".spx", T::tagLib, "audio/x-speex;audio/x-speex+ogg" },
         { ".opus", T::tagLib, "audio/x-opus+ogg;audio/opus" },
         { ".m4a", T::tagLib, "audio/mp4;audio/x-m4a" },
         { ".m4b", T::tagLib, "audio/x-m4b" },
@@ -23,6 +25,7 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".wv", T::tagLib, "audio/x-wavpack" },
         { ".tta", T::tagLib, "audio/x-tta" },
         { ".mka", T::container, "audio/x-matroska" },
+        { ".webm", T::container, "audio/webm" },
         { ".ac3", T::container, "audio/ac3;audio/x-ac3" },
         { ".eac3", T::container, "audio/eac3" },
     };

@@ -13,6 +13,7 @@
 #include <mp4file.h>
 #include <mpcfile.h>
 #include <mpegfile.h>
+#include <oggflacfile.h>
 #include <trueaudiofile.h>
 #include <wavfile.h>
 #include <wavpackfile.h>
@@ -188,6 +189,24 @@ TagLib::FLAC::Picture* toFlacPicture (const FilePictures::Entry& entry)
     return picture;
 }
 
+// The common Ogg FLAC encoder keeps pictures in header blocks of their own,
+// as native FLAC does; they follow the first packet, up to the block marked last.
+void addHeaderPictures (TagLib::Ogg::FLAC::File& file, bool withData, std::vector<FilePictures::Entry>& pictures)
+{
+    constexpr unsigned int mostHeaderBlocks = 32;
+    for (unsigned int i = 1; i <= mostHeaderBlocks; ++i)
+    {
+        const auto packet = file.packet (i);
+        if (packet.size() < 4 || (packet[0] & 0x7f) == 0x7f)
+            return;
+        if ((packet[0] & 0x7f) == 6)
+            if (TagLib::FLAC::Picture picture; picture.parse (packet.mid (4)) && fits (picture.data()))
+                pictures.push_back (fromFlacPicture (withData, picture));
+        if ((packet[0] & 0x80) != 0)
+            return;
+    }
+}
+
 std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
 {
     std::vector<FilePictures::Entry> pictures;
@@ -254,6 +273,8 @@ std::vector<FilePictures::Entry> collect (TagLib::File& file, bool withData)
         for (auto* picture : xiph->pictureList())
             if (fits (picture->data()))
                 pictures.push_back (fromFlacPicture (withData, *picture));
+        if (auto* oggFlac = dynamic_cast<TagLib::Ogg::FLAC::File*> (&file))
+            addHeaderPictures (*oggFlac, withData, pictures);
     }
 
     return pictures;

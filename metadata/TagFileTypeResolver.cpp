@@ -8,7 +8,9 @@
 #include <mp4file.h>
 #include <mpcfile.h>
 #include <mpegfile.h>
+#include <oggflacfile.h>
 #include <opusfile.h>
+#include <speexfile.h>
 #include <tfilestream.h>
 #include <trueaudiofile.h>
 #include <vorbisfile.h>
@@ -64,10 +66,8 @@ bool startsWithAny (TagLib::File& file, std::initializer_list<const char*> signa
     return false;
 }
 
-// An .ogg file is made for what it really holds (Vorbis or Opus); TagLib
-// judges it by its name alone. `source` is a file name or a stream.
-// Ogg FLAC and Speex are not taken yet: their decoders cannot seek to an
-// exact sample.
+// An Ogg file is made for what it really holds; TagLib judges it by its
+// name alone. `source` is a file name or a stream.
 template <typename Source>
 TagLib::File* oggFile (OggCodec::Kind codec, Source source, TagLib::AudioProperties::ReadStyle style)
 {
@@ -75,11 +75,16 @@ TagLib::File* oggFile (OggCodec::Kind codec, Source source, TagLib::AudioPropert
     {
         case OggCodec::Kind::opus: return new TagLib::Ogg::Opus::File (source, true, style);
         case OggCodec::Kind::vorbis: return new TagLib::Ogg::Vorbis::File (source, true, style);
-        case OggCodec::Kind::flac:
-        case OggCodec::Kind::speex:
+        case OggCodec::Kind::flac: return new TagLib::Ogg::FLAC::File (source, true, style);
+        case OggCodec::Kind::speex: return new TagLib::Ogg::Speex::File (source, true, style);
         case OggCodec::Kind::unknown: break;
     }
     return nullptr;
+}
+
+bool isOgg (const juce::String& extension)
+{
+    return extension == ".ogg" || extension == ".oga" || extension == ".spx";
 }
 
 juce::String extensionOf (TagLib::FileName fileName)
@@ -97,7 +102,7 @@ TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool r
         return new TagLib::MP4::File (fileName, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (fileName, readAudioProperties, style);
-    if (extension == ".ogg")
+    if (isOgg (extension))
     {
         TagLib::FileStream probe (fileName, true);
         if (! probe.isOpen())
@@ -116,7 +121,7 @@ TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* strea
         return new TagLib::MP4::File (stream, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (stream, readAudioProperties, style);
-    if (extension == ".ogg")
+    if (isOgg (extension))
         return oggFile (OggCodec::of (*stream), stream, style);
     return nullptr;
 }

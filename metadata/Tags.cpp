@@ -10,6 +10,8 @@
 #include "metadata/FilePictures.h"
 #include "metadata/FlacStreamEnd.h"
 #include "metadata/MpegLengthEstimate.h"
+#include "metadata/OggFlacComment.h"
+#include "metadata/OggStreamEnd.h"
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
 #include "metadata/TagLibSetup.h"
@@ -19,6 +21,7 @@
 #include <id3v2framefactory.h>
 #include <id3v2tag.h>
 #include <mpegfile.h>
+#include <oggflacfile.h>
 #include <wavfile.h>
 #include <synchronizedlyricsframe.h>
 #include <tpropertymap.h>
@@ -99,6 +102,14 @@ bool readAudioProperties (TagLib::File& file, const juce::File& path, SongTags& 
     tags.bitrate = properties->bitrate();
     tags.channels = properties->channels();
 
+    // Encoders that stream Ogg FLAC leave the header's total empty.
+    if (dynamic_cast<TagLib::Ogg::FLAC::File*> (&file) != nullptr && tags.duration <= 0 && tags.sampleRate > 0)
+    {
+        tags.duration = (double) OggStreamEnd::lastGranule (path).value_or (0) / tags.sampleRate;
+        if (tags.duration > 0)
+            tags.bitrate = (int) std::lround ((double) path.getSize() * 8.0 / tags.duration / 1000.0);
+    }
+
     if (auto* mp4 = dynamic_cast<TagLib::MP4::File*> (&file); mp4 != nullptr && tags.sampleRate == 0)
         if (const auto alac = AlacDescription::read (*mp4))
         {
@@ -174,13 +185,16 @@ bool isReadThroughContainer (const juce::File& file)
 
 bool canWriteTags (const juce::File& file)
 {
-    return AudioFileTypes::canWriteTags (file) && ! isReadThroughContainer (file);
+    return AudioFileTypes::canWriteTags (file) && ! isReadThroughContainer (file)
+        && ! OggFlacComment::endsTheHeaders (file);
 }
 
 juce::String cannotWriteTagsMessage (const juce::File& file)
 {
     if (file.hasFileExtension (".wav") && ContainerTags::isRiff64 (file))
         return "ZELVO can't write tags into RF64 WAV files yet";
+    if (OggFlacComment::endsTheHeaders (file))
+        return "ZELVO can't write tags into this Ogg FLAC file yet";
     return AudioFileTypes::cannotWriteMessage (file);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "metadata/ArtworkLoading.h"
+#include "metadata/AudioFileTypes.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
@@ -43,10 +44,13 @@ const char* loopStatusOf (PlayQueue::Repeat mode)
     return "None";
 }
 
+// What the library takes, as the desktop entry lists it.
 std::vector<std::string> mimeTypes()
 {
-    return { "audio/mpeg", "audio/x-wav", "audio/wav", "audio/x-aiff", "audio/aiff", "audio/flac", "audio/x-flac",
-             "audio/ogg", "audio/x-vorbis+ogg", "audio/mp4", "audio/x-m4a", "audio/aac", "audio/x-ms-wma" };
+    std::vector<std::string> types;
+    for (const auto& type : AudioFileTypes::mimeTypes())
+        types.push_back (type.toStdString());
+    return types;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "metadata/Tags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,6 +77,20 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
     return target;
 }
 
+::testing::AssertionResult coverIs (const juce::File& song, const juce::File& image)
+{
+    SongTags tags;
+    if (! readTags (song, tags) || ! tags.hasPicture)
+        return ::testing::AssertionFailure() << "the tags show no picture";
+    const auto picture = readEmbeddedPicture (song);
+    juce::MemoryBlock expected;
+    if (! picture.has_value() || picture->mimeType != "image/png" || ! image.loadFileAsData (expected))
+        return ::testing::AssertionFailure() << "no PNG picture is read";
+    if (picture->data != expected)
+        return ::testing::AssertionFailure() << "the picture differs from " << image.getFileName();
+    return ::testing::AssertionSuccess();
+}
+
 juce::StringArray toneInput (int channels)
 {
     return { "-f", "lavfi", "-i", "sine=frequency=440:duration=0.25:sample_rate=44100", "-ac", juce::String (channels) };
@@ -93,6 +109,9 @@ const std::vector<AudioRecipe>& standardRecipes()
     auto aifcAlaw = recipe (".aifc", { "-c:a", "pcm_alaw", "-f", "aiff", "-write_id3v2", "1" }, true, 1);
     auto wavMulaw = recipe (".wav", { "-c:a", "pcm_mulaw" }, true, 2);
     wavMulaw.name = "wavmulaw";
+    // Speex has narrow, wide and ultra-wide band modes: 8, 16 and 32 kHz.
+    auto speex = recipe (".spx", { "-c:a", "libspeex", "-ar", "32000" }, true, 1);
+    speex.sampleRate = 32000;
 
     static const std::vector<AudioRecipe> recipes {
         recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
@@ -113,6 +132,8 @@ const std::vector<AudioRecipe>& standardRecipes()
         recipe (".m4r", { "-c:a", "aac", "-b:a", "64k", "-f", "ipod" }, true, 2),
         aifcAlaw,
         wavMulaw,
+        recipe (".oga", { "-c:a", "libvorbis" }, true, 2),
+        speex,
     };
     return recipes;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <vector>
 
@@ -66,6 +68,10 @@ int probePictureCount (const juce::File& file);
     "mjpeg"; and its bytes. */
 juce::File imageFile (const juce::String& colour, const juce::String& codec);
 juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& codec);
+
+/** Whether the song's tags say it has a picture, and its picture is the
+    PNG file `image`, byte for byte. */
+::testing::AssertionResult coverIs (const juce::File& song, const juce::File& image);
 
 /** The tone of the standard recipes, for recipes of their own. */
 juce::StringArray toneInput (int channels);

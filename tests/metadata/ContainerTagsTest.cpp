@@ -21,6 +21,10 @@ void PrintTo (const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 const ReadOnlyCase readOnlyCases[] = {
     { "mka", ".mka", { "-c:a", "flac" }, "ZELVO can't write tags into .mka files yet" },
+    { "webm", ".webm", { "-c:a", "libvorbis" }, "ZELVO can't write tags into .webm files yet" },
+    // FFmpeg ends Ogg FLAC headers with the comment, whose last-block flag
+    // TagLib drops when it saves.
+    { "oggFlac", ".oga", { "-c:a", "flac" }, "ZELVO can't write tags into this Ogg FLAC file yet" },
     { "ac3", ".ac3", { "-c:a", "ac3", "-b:a", "192k" }, "ZELVO can't write tags into .ac3 files yet" },
     { "eac3", ".eac3", { "-c:a", "eac3", "-b:a", "192k", "-f", "eac3" }, "ZELVO can't write tags into .eac3 files yet" },
     { "rf64", ".wav", { "-c:a", "pcm_s16le", "-rf64", "always" }, "ZELVO can't write tags into RF64 WAV files yet" },
@@ -97,16 +101,7 @@ TEST (ReadOnlyFormatsCover, AMatroskaAttachmentIsTheCover)
     list.addArray ({ "-c:a", "flac", "-attach", image.getFullPathName(), "-metadata:s:t", "mimetype=image/png" });
     const auto file = test::cachedOutput ("readonly-cover", ".mka", list);
     ASSERT_TRUE (file.existsAsFile());
-
-    SongTags tags;
-    ASSERT_TRUE (readTags (file, tags));
-    EXPECT_TRUE (tags.hasPicture);
-    const auto picture = readEmbeddedPicture (file);
-    ASSERT_TRUE (picture.has_value());
-    EXPECT_EQ (picture->mimeType, "image/png");
-    juce::MemoryBlock expected;
-    image.loadFileAsData (expected);
-    EXPECT_TRUE (picture->data == expected);
+    EXPECT_TRUE (test::coverIs (file, image));
 }
 } // namespace
 } // namespace zelvo

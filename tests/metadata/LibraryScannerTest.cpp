@@ -241,6 +241,7 @@ TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
     }
     const std::pair<const char*, juce::StringArray> readOnly[] = {
         { ".mka", { "-c:a", "flac" } }, { ".ac3", { "-c:a", "ac3" } }, { ".eac3", { "-c:a", "eac3", "-f", "eac3" } },
+        { ".webm", { "-c:a", "libopus" } }, { ".oga", { "-c:a", "flac" } },
     };
     for (const auto& [extension, encoding] : readOnly)
     {

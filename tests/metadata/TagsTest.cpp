@@ -275,7 +275,8 @@ TEST (SupportedAudioFile, JudgesByTheLowerCasedExtensionAlone)
         { "a.mp3", true },   { "a.MP3", true },  { "a.wav", true },  { "a.aif", true },   { "a.AIFF", true },
         { "a.Flac", true },  { "a.ogg", true },  { "a.m4a", true },  { "a.aac", true },   { "a.alac", true },
         { "a.wma", true },   { "a.opus", true },  { "a.WV", true },   { "a.mka", true },   { "a.dsf", false },
-        { "a.mp4", false },  { "a.mkv", false }, { "noextension", false },
+        { "a.OGA", true },   { "a.spx", true },  { "a.webm", true }, { "a.mp4", false },  { "a.mkv", false },
+        { "noextension", false },
         { "a.mp3.txt", false }, { "folder.mp3/notes", false }, { "a.", false },
     };
     for (const auto& [name, supported] : cases)

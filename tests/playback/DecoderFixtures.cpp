@@ -87,6 +87,23 @@ juce::File DecoderFixtures::encode (const juce::String& name, const std::vector<
     return out;
 }
 
+juce::File DecoderFixtures::encodeOggFlacWithFlacTool (const juce::String& name)
+{
+    auto out = folder.getChildFile (name);
+    const auto wav = encode (name + ".wav", { "-c:a", "pcm_s16le" });
+    if (out.existsAsFile() || ! wav.existsAsFile())
+        return out;
+
+    Subprocess encoder ({ findProgram ("flac"), "--ogg", "--silent", "--force", "-o",
+                          out.getFullPathName().toStdString(), wav.getFullPathName().toStdString() });
+    if (encoder.waitForExit (120000) != 0 || out.getSize() == 0)
+    {
+        out.deleteFile();
+        return {};
+    }
+    return out;
+}
+
 juce::File DecoderFixtures::scratchFile (const juce::String& name) const
 {
     auto file = folder.getChildFile (name);

@@ -28,6 +28,10 @@ public:
         mono or stereo signal; an invalid File if encoding failed. */
     juce::File encode (const juce::String& name, const std::vector<std::string>& ffmpegOptions, int channels = 2);
 
+    /** The stereo signal as Ogg FLAC made by `flac --ogg`, whose headers
+        differ from FFmpeg's (a seek table and padding after the comment). */
+    juce::File encodeOggFlacWithFlacTool (const juce::String& name);
+
     /** A fresh file in the fixture folder, for copies and damaged variants. */
     juce::File scratchFile (const juce::String& name) const;
 

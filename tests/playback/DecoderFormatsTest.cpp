@@ -27,6 +27,8 @@ struct FormatCase
     // Codecs that run at a rate of their own (Opus at 48 kHz) give the
     // signal resampled: its length and level are checked.
     int rate = DecoderFixtures::sampleRate;
+    // Made by the flac tool (flac --ogg) from a WAV rather than by ffmpeg.
+    bool flacTool = false;
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -60,6 +62,21 @@ const FormatCase formatCases[] = {
     { "mka", "song.mka", { "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
     { "ac3", "song.ac3", { "-c:a", "ac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
     { "eac3", "song.eac3", { "-c:a", "eac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
+    { "oga", "song.oga", { "-c:a", "flac" }, "Ogg FLAC", true, 0, 0, 0, 0.0f },
+    { "oggFlac", "flac.ogg", { "-c:a", "flac" }, "Ogg FLAC", true, 0, 0, 0, 0.0f },
+    { "ogaFlacTool", "flactool.oga", {}, "Ogg FLAC", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, true },
+    { "ogaVorbis", "vorbis.oga", { "-c:a", "libvorbis", "-q:a", "6" }, "Ogg-Vorbis file", false, 0, 0, 0, 0.0f },
+    { "ogaOpus", "opus.oga", { "-c:a", "libopus", "-b:a", "192k" }, "FFmpeg", false, 0, 0, 0, 1e-4f, 48000 },
+    { "spx", "song.spx", { "-c:a", "libspeex", "-ar", "32000" }, "FFmpeg", false, 0, 0, 0, 1e-3f, 32000 },
+    { "webmOpus", "opus.webm", { "-c:a", "libopus", "-b:a", "192k" }, "FFmpeg", false, 0, 0, 0, 1e-4f, 48000 },
+    // WebM keeps no count of Vorbis's encoder delay: the decoded stream
+    // starts with it and ends with the last block's padding.
+    { "webmVorbis", "vorbis.webm", { "-c:a", "libvorbis", "-q:a", "6" }, "FFmpeg", false, 0, 2048, 4096, 0.0f },
+    // Containers that hold a picture stream besides the sound play the sound.
+    { "mp4Video", "video.mp4", { "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=4", "-map", "0:a", "-map", "1:v",
+                                 "-c:v", "mpeg4", "-c:a", "alac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "mkvVideo", "video.mkv", { "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=4", "-map", "1:v", "-map", "0:a",
+                                 "-c:v", "mpeg4", "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
 };
 
 class DecoderFormats : public ::testing::TestWithParam<FormatCase>
@@ -68,7 +85,8 @@ protected:
     void SetUp() override
     {
         formats.registerBasicFormats();
-        file = DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
+        file = GetParam().flacTool ? DecoderFixtures::get().encodeOggFlacWithFlacTool (GetParam().fileName)
+                                   : DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
         ASSERT_TRUE (file.existsAsFile()) << "ffmpeg could not make " << GetParam().fileName;
     }
 
@@ -96,8 +114,9 @@ TEST_P (DecoderFormats, DecodesTheSourceSignalAtItsLength)
 
     if (c.rate != DecoderFixtures::sampleRate)
     {
-        const double seconds = (double) DecoderFixtures::lengthInFrames / DecoderFixtures::sampleRate;
-        EXPECT_NEAR ((double) reader->lengthInSamples / c.rate, seconds, 0.03);
+        // Opus and Speex encoders keep count of their delay and padding: the
+        // song is as long as the signal, to the frame.
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) DecoderFixtures::lengthInFrames * c.rate / DecoderFixtures::sampleRate);
         const auto decoded = test::readSequentially (*reader);
         // The same loudness as the source, a quantity resampling keeps.
         const auto level = [] (const juce::AudioBuffer<float>& b) { return b.getRMSLevel (0, 0, b.getNumSamples()); };
@@ -168,6 +187,9 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
     ASSERT_NE (reader, nullptr);
     for (const auto& step : steps)
     {
+        // Four seconds of Speex at 32 kHz end before the later steps.
+        if (step.start + step.frames > reference.getNumSamples())
+            continue;
         const auto block = test::readAt (*reader, step.start, step.frames);
         EXPECT_LE (test::maxDifference (block, 0, reference, (int) step.start, step.frames), GetParam().seekTolerance)
             << step.why << " (" << step.start << ")";

@@ -3,6 +3,7 @@
 
 #include "core/Settings.h"
 #include "library/Database.h"
+#include "metadata/AudioFileTypes.h"
 #include "playback/MediaKeys.h"
 #include "playback/Player.h"
 #include "support/AlsaCapture.h"
@@ -81,6 +82,13 @@ protected:
         return run ({ "/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.zelvo",
                       "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Set",
                       "string:org.mpris.MediaPlayer2.Player", "string:" + property, "variant:" + value });
+    }
+
+    juce::String getProperty (const std::string& interface, const std::string& property)
+    {
+        return run ({ "/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.zelvo",
+                      "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
+                      "string:" + interface, "string:" + property });
     }
 
     juce::String call (const std::string& method, const std::vector<std::string>& arguments = {})
@@ -276,10 +284,19 @@ TEST_F (MediaKeysTest, RaiseAndQuitGoToTheProgram)
     EXPECT_EQ (raised, 1);
     call ("org.mpris.MediaPlayer2.Quit");
     EXPECT_TRUE (test::waitUntil ([&] { return quits == 1; }));
-    EXPECT_EQ (run ({ "/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.zelvo", "/org/mpris/MediaPlayer2",
-                      "org.freedesktop.DBus.Properties.Get", "string:org.mpris.MediaPlayer2", "string:Identity" })
-                  .fromFirstOccurrenceOf ("variant", false, false).trim(),
+    EXPECT_EQ (getProperty ("org.mpris.MediaPlayer2", "Identity").fromFirstOccurrenceOf ("variant", false, false).trim(),
               "string \"ZELVO\"");
+}
+
+// Desktops offer the player for the types the library takes.
+TEST_F (MediaKeysTest, TheSupportedTypesAreThoseOfTheLibrary)
+{
+    start();
+    juce::StringArray listed;
+    for (const auto& line : juce::StringArray::fromLines (getProperty ("org.mpris.MediaPlayer2", "SupportedMimeTypes")))
+        if (line.trim().startsWith ("string \""))
+            listed.add (line.trim().fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false));
+    EXPECT_EQ (listed.joinIntoString (";"), AudioFileTypes::mimeTypes().joinIntoString (";"));
 }
 } // namespace
 } // namespace zelvo
