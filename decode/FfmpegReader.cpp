@@ -3,18 +3,21 @@
 #include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
+#include "metadata/DsdHeader.h"
 
 extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace zelvo
 {
@@ -60,6 +63,23 @@ int64_t seekStream (void* opaque, int64_t offset, int whence)
     if (target < 0 || ! stream.setPosition (target))
         return -1;
     return stream.getPosition();
+}
+
+bool isDsd (AVCodecID id)
+{
+    return id == AV_CODEC_ID_DSD_LSBF || id == AV_CODEC_ID_DSD_MSBF
+        || id == AV_CODEC_ID_DSD_LSBF_PLANAR || id == AV_CODEC_ID_DSD_MSBF_PLANAR;
+}
+
+// FFmpeg turns one-bit DSD into PCM at an eighth of its rate (352.8 kHz for
+// DSD64), which few devices take and which still holds the noise DSD pushes
+// above the audio band. It is brought down to 88.2 kHz (96 kHz for the
+// 48 kHz family), a rate the resampler handles well.
+int dsdPlaybackRate (int decodedRate)
+{
+    while (decodedRate > 96000 && decodedRate % 2 == 0)
+        decodedRate /= 2;
+    return decodedRate;
 }
 
 // Codec ids from the first audio id up to the first ADPCM one are plain PCM.
@@ -133,12 +153,19 @@ bool FfmpegReader::open (const juce::File& file)
     stream->setEndAtZeroRuns (! isPlainPcm (format->streams[streamIndex]->codecpar->codec_id));
 
     // The decoder sizes its buffers by what the header says; a damaged one
-    // is refused before it is believed.
+    // is refused before it is believed. DSD is judged by its own header,
+    // which also gives its exact length.
     const auto* parameters = format->streams[streamIndex]->codecpar;
-    if (! AudioHeaderLimits::isPlausible (parameters->ch_layout.nb_channels, parameters->sample_rate))
+    std::optional<DsdHeader> dsd;
+    if (isDsd (parameters->codec_id)
+        && (! (dsd = DsdHeader::read (file)).has_value() || (juce::int64) parameters->sample_rate * 8 != dsd->dsdRate))
+        return false;
+    const auto playbackRate = [&dsd] (int rate) { return dsd.has_value() ? dsdPlaybackRate (rate) : rate; };
+    if (! AudioHeaderLimits::isPlausible (parameters->ch_layout.nb_channels, playbackRate (parameters->sample_rate)))
         return false;
 
-    if (! openDecoder() || ! AudioHeaderLimits::isPlausible (codec->ch_layout.nb_channels, codec->sample_rate))
+    if (! openDecoder()
+        || ! AudioHeaderLimits::isPlausible (codec->ch_layout.nb_channels, playbackRate (codec->sample_rate)))
         return false;
 
     frame = av_frame_alloc();
@@ -147,10 +174,12 @@ bool FfmpegReader::open (const juce::File& file)
         return false;
 
     numChannels = (unsigned int) codec->ch_layout.nb_channels;
-    sampleRate = (double) codec->sample_rate;
+    sampleRate = (double) playbackRate (codec->sample_rate);
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    lengthInSamples = durationInFrames();
+    // A DSD stream's last block is padded; its header counts the samples.
+    lengthInSamples = dsd.has_value() ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
+                                      : durationInFrames();
     // Packets that decode to nothing (an ADTS stream of bare headers) make
     // no song, whatever length they add up to. The frame decoded here is
     // kept for the first read.
@@ -260,7 +289,7 @@ FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
             return appended ? Decoded::frame : Decoded::failed;
         }
         if (received == AVERROR_EOF || draining)
-            return Decoded::end;
+            return flushConverter() ? Decoded::frame : Decoded::end;
 
         // Any other error belongs to one broken packet: carry on with the next.
         if (av_read_frame (format, packet) < 0)
@@ -338,9 +367,14 @@ bool FfmpegReader::configureConverter (const AVFrame& decoded)
     else
         av_channel_layout_default (&to, (int) numChannels);
 
-    const bool ok = swr_alloc_set_opts2 (&converter, &to, AV_SAMPLE_FMT_FLT, (int) sampleRate,
-                                         &from, (AVSampleFormat) decoded.format, inputRate, 0, nullptr) >= 0
-                 && swr_init (converter) >= 0;
+    bool ok = swr_alloc_set_opts2 (&converter, &to, AV_SAMPLE_FMT_FLT, (int) sampleRate,
+                                   &from, (AVSampleFormat) decoded.format, inputRate, 0, nullptr) >= 0;
+    // DSD is what gets resampled here: its noise climbs steeply from about
+    // 30 kHz, so the pass band ends well below the new Nyquist frequency and
+    // a longer filter makes the edge steep enough to keep that noise out.
+    if (ok && inputRate != (int) sampleRate)
+        ok = av_opt_set_double (converter, "cutoff", 0.75, 0) >= 0 && av_opt_set_int (converter, "filter_size", 64, 0) >= 0;
+    ok = ok && swr_init (converter) >= 0;
     av_channel_layout_uninit (&from);
     av_channel_layout_uninit (&to);
 
@@ -388,6 +422,23 @@ bool FfmpegReader::appendToCache (const AVFrame& decoded)
                                        const_cast<const uint8_t**> (decoded.extended_data), decoded.nb_samples);
     cache.resize (used + (size_t) std::max (converted, 0) * channels);
     return converted >= 0;
+}
+
+bool FfmpegReader::flushConverter()
+{
+    // A resampler holds back the last few frames until it is told the input has ended.
+    if (converter == nullptr || converterInputRate == (int) sampleRate || swr_get_delay (converter, (int64_t) sampleRate) <= 0)
+        return false;
+
+    const int capacity = swr_get_out_samples (converter, 0);
+    if (capacity <= 0)
+        return false;
+    const auto used = cache.size();
+    cache.resize (used + (size_t) capacity * numChannels);
+    auto* out = reinterpret_cast<uint8_t*> (cache.data() + used);
+    const int flushed = swr_convert (converter, &out, capacity, nullptr, 0);
+    cache.resize (used + (size_t) std::max (flushed, 0) * numChannels);
+    return flushed > 0;
 }
 
 int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,

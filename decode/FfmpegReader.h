@@ -47,6 +47,7 @@ private:
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
     bool configureConverter (const AVFrame& decoded);
+    bool flushConverter();
     juce::int64 framePosition (const AVFrame& decoded) const;
     juce::int64 cachedFrames() const noexcept { return (juce::int64) (cache.size() / numChannels); }
 

@@ -25,6 +25,8 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".mka", T::container, "audio/x-matroska" },
         { ".ac3", T::container, "audio/ac3;audio/x-ac3" },
         { ".eac3", T::container, "audio/eac3" },
+        { ".dsf", T::readOnly, "audio/x-dsf" },
+        { ".dff", T::readOnly, "audio/x-dff" },
     };
     return types;
 }

@@ -1,6 +1,7 @@
 #include "metadata/TagFileTypeResolver.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/DsdFile.h"
 #include "metadata/OggCodec.h"
 
 #include <aifffile.h>
@@ -97,6 +98,8 @@ TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool r
         return new TagLib::MP4::File (fileName, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (fileName, readAudioProperties, style);
+    if (extension == ".dsf" || extension == ".dff")
+        return new DsdFile (fileName);
     if (extension == ".ogg")
     {
         TagLib::FileStream probe (fileName, true);
@@ -116,6 +119,8 @@ TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* strea
         return new TagLib::MP4::File (stream, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (stream, readAudioProperties, style);
+    if (extension == ".dsf" || extension == ".dff")
+        return new DsdFile (stream);
     if (extension == ".ogg")
         return oggFile (OggCodec::of (*stream), stream, style);
     return nullptr;

@@ -62,25 +62,14 @@ const FormatCase formatCases[] = {
     { "eac3", "song.eac3", { "-c:a", "eac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
 };
 
-class DecoderFormats : public ::testing::TestWithParam<FormatCase>
+class DecoderFormats : public test::DecodedFileTest<FormatCase>
 {
 protected:
     void SetUp() override
     {
-        formats.registerBasicFormats();
         file = DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
         ASSERT_TRUE (file.existsAsFile()) << "ffmpeg could not make " << GetParam().fileName;
     }
-
-    std::unique_ptr<juce::AudioFormatReader> open()
-    {
-        auto reader = createAudioReader (formats, file);
-        EXPECT_NE (reader, nullptr);
-        return reader;
-    }
-
-    juce::AudioFormatManager formats;
-    juce::File file;
 };
 
 TEST_P (DecoderFormats, DecodesTheSourceSignalAtItsLength)
@@ -145,13 +134,7 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
         return test::readSequentially (*first);
     }();
 
-    struct Step
-    {
-        juce::int64 start;
-        int frames;
-        const char* why;
-    };
-    const Step steps[] = {
+    const std::vector<test::ReadStep> steps {
         { 100000, 1000, "first read after opening lands mid-file" },
         { 101000, 1000, "continuing where the last read ended" },
         { 150000, 1000, "forward jump of about one second" },
@@ -166,12 +149,7 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
 
     auto reader = open();
     ASSERT_NE (reader, nullptr);
-    for (const auto& step : steps)
-    {
-        const auto block = test::readAt (*reader, step.start, step.frames);
-        EXPECT_LE (test::maxDifference (block, 0, reference, (int) step.start, step.frames), GetParam().seekTolerance)
-            << step.why << " (" << step.start << ")";
-    }
+    test::expectReadsMatch (*reader, reference, steps, GetParam().seekTolerance);
 }
 
 TEST_P (DecoderFormats, ReadsPastTheEndGiveSilenceAndLaterReadsRecover)
