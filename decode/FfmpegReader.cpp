@@ -4,6 +4,7 @@
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/DsdHeader.h"
+#include "metadata/MusepackLength.h"
 
 extern "C"
 {
@@ -180,6 +181,15 @@ bool FfmpegReader::open (const juce::File& file)
     // A DSD stream's last block is padded; its header counts the samples.
     lengthInSamples = dsd.has_value() ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
                                       : durationInFrames();
+    if (codec->codec_id == AV_CODEC_ID_MUSEPACK7 || codec->codec_id == AV_CODEC_ID_MUSEPACK8)
+    {
+        // FFmpeg gives out the synthesis filter's delay in front of the
+        // music, which Musepack's own decoder drops.
+        decoderDelay = 481;
+        seekByReading = true;
+        if (const auto counted = MusepackLength::frames (file))
+            lengthInSamples = *counted;
+    }
     // Packets that decode to nothing (an ADTS stream of bare headers) make
     // no song, whatever length they add up to. The frame decoded here is
     // kept for the first read.
@@ -252,9 +262,10 @@ bool FfmpegReader::seekTo (juce::int64 want)
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
 
     // Demuxers that refuse a time before the first packet get the start itself.
-    const auto clamped = std::max (timestamp, streamStart);
-    if (avformat_seek_file (format, streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0
-        && (timestamp == clamped || avformat_seek_file (format, streamIndex, INT64_MIN, clamped, clamped, 0) < 0)
+    const auto aim = seekByReading ? streamStart : timestamp;
+    const auto clamped = std::max (aim, streamStart);
+    if (avformat_seek_file (format, streamIndex, INT64_MIN, aim, aim, 0) < 0
+        && (aim == clamped || avformat_seek_file (format, streamIndex, INT64_MIN, clamped, clamped, 0) < 0)
         && av_seek_frame (format, streamIndex, clamped, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
 
@@ -268,6 +279,11 @@ bool FfmpegReader::seekTo (juce::int64 want)
         return false;
     }
 
+    // Its packets are long: the one holding the aim is found by rounding down.
+    if (seekByReading)
+        sendPacketHolding (streamStart + av_rescale_q_rnd (target, AVRational { 1, (int) sampleRate }, stream->time_base,
+                                                           AV_ROUND_DOWN));
+
     draining = false;
     cache.clear();
     cacheStart = want;
@@ -275,6 +291,22 @@ bool FfmpegReader::seekTo (juce::int64 want)
     endOfStream = false;
     resync = true;
     return true;
+}
+
+void FfmpegReader::sendPacketHolding (juce::int64 timestamp)
+{
+    // Packets wholly before the time are passed over undecoded; at the end
+    // of the stream nothing is sent and decoding finds the end.
+    while (av_read_frame (format, packet) >= 0)
+    {
+        const bool before = packet->stream_index != streamIndex
+                         || (packet->pts != AV_NOPTS_VALUE && packet->duration > 0 && packet->pts + packet->duration <= timestamp);
+        if (! before)
+            avcodec_send_packet (codec, packet);
+        av_packet_unref (packet);
+        if (! before)
+            return;
+    }
 }
 
 FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
@@ -401,7 +433,7 @@ bool FfmpegReader::appendToCache (const AVFrame& decoded)
     if (resync)
     {
         cache.clear();
-        cacheStart = framePosition (decoded);
+        cacheStart = framePosition (decoded) - decoderDelay;
         resync = false;
     }
     else if (cachedFrames() > 2 * rate)

@@ -44,6 +44,7 @@ private:
     juce::int64 durationInFrames();
     juce::int64 countFramesByReadingPackets();
     bool seekTo (juce::int64 frame);
+    void sendPacketHolding (juce::int64 timestamp);
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
     bool configureConverter (const AVFrame& decoded);
@@ -64,6 +65,11 @@ private:
     int converterInputRate = 0;
     int converterInputChannels = 0;
     int firstFrameSize = 0;        // frames the first decoded frame held
+    int decoderDelay = 0;          // frames the decoder puts in front of the stream's first
+    // Musepack's seek table is misread by FFmpeg (its second entry lands a
+    // packet late while naming the earlier one): its seeks read the packets
+    // from the start instead, which costs little, as they are long and few.
+    bool seekByReading = false;
     bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
 
     std::vector<float> cache;      // interleaved frames from cacheStart on

@@ -8,7 +8,7 @@ const juce::StringArray& FuzzFormats::extensions()
     static const juce::StringArray list { ".mp3", ".flac", ".ogg", ".m4a", ".alac",
                                           ".wav", ".aif", ".aiff", ".wma", ".aac",
                                           ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc",
-                                          ".mka", ".ac3", ".eac3", ".dsf", ".dff" };
+                                          ".mka", ".ac3", ".eac3", ".dsf", ".dff", ".mpc" };
     return list;
 }
 

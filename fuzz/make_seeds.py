@@ -22,7 +22,7 @@ import tempfile
 
 # The selectors of FuzzFormats::extensions(), in its order.
 EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
-              ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".dsf", ".dff"]
+              ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".dsf", ".dff", ".mpc"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
@@ -258,6 +258,21 @@ def make_audio(work, picture_file, picture):
     # No encoder makes DSD: written from the formats' layouts.
     files["dsf"] = (".dsf", dsf_file(id3v23_tag(picture)))
     files["dff"] = (".dff", dff_file(id3v23_tag(picture)))
+    # Musepack comes from its own encoder (musepack-tools), at a rate it takes.
+    wav = os.path.join(work, "mpc-source.wav")
+    out = os.path.join(work, "seed.mpc")
+    if run(tone + ["-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", wav]):
+        try:
+            made = subprocess.run(["mpcenc", "--silent", "--overwrite", "--quality", "3", "--title", "Seed Title",
+                                   "--artist", "Seed Artist", "--track", "3", wav, out],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
+        except OSError:
+            made = False
+        if made:
+            with open(out, "rb") as f:
+                files["mpc"] = (".mpc", f.read())
+        else:
+            print("make_seeds: mpcenc could not make the Musepack seed; left out", file=sys.stderr)
     return files
 
 

@@ -22,6 +22,7 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".wma", T::tagLib, "audio/x-ms-wma" },
         { ".wv", T::tagLib, "audio/x-wavpack" },
         { ".tta", T::tagLib, "audio/x-tta" },
+        { ".mpc", T::tagLib, "audio/x-musepack" },
         { ".mka", T::container, "audio/x-matroska" },
         { ".ac3", T::container, "audio/ac3;audio/x-ac3" },
         { ".eac3", T::container, "audio/eac3" },

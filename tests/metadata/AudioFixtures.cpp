@@ -51,20 +51,18 @@ void addTags (juce::StringPairArray& tags, const juce::var& object)
         for (const auto& property : properties->getProperties())
             tags.set (property.name.toString().toLowerCase(), property.value.toString());
 }
-} // namespace
 
-// Makes `output` with ffmpeg once; concurrent test processes each write a
-// private file and rename it into place, so a reader never sees half a file.
-juce::File cachedOutput (const juce::String& name, const juce::String& extension, const juce::StringArray& arguments)
+// Makes the output of `command` (which is followed by the output's name)
+// once; concurrent test processes each write a private file and rename it
+// into place, so a reader never sees half a file.
+juce::File cachedCommandOutput (const juce::String& name, const juce::String& extension, juce::StringArray command)
 {
-    const auto key = juce::String::toHexString (arguments.joinIntoString ("\x1f").hashCode64());
+    const auto key = juce::String::toHexString (command.joinIntoString ("\x1f").hashCode64());
     const auto target = cacheFolder().getChildFile (name + "-" + key + extension);
     if (target.existsAsFile())
         return target;
 
     const auto partial = cacheFolder().getChildFile (name + "-" + key + "-" + juce::String (::getpid()) + extension);
-    juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y" };
-    command.addArray (arguments);
     command.add (partial.getFullPathName());
 
     const auto result = runCommand (command);
@@ -73,6 +71,14 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
         std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
     partial.deleteFile();
     return target;
+}
+} // namespace
+
+juce::File cachedOutput (const juce::String& name, const juce::String& extension, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y" };
+    command.addArray (arguments);
+    return cachedCommandOutput (name, extension, command);
 }
 
 juce::StringArray toneInput (int channels)
@@ -93,6 +99,12 @@ const std::vector<AudioRecipe>& standardRecipes()
     auto aifcAlaw = recipe (".aifc", { "-c:a", "pcm_alaw", "-f", "aiff", "-write_id3v2", "1" }, true, 1);
     auto wavMulaw = recipe (".wav", { "-c:a", "pcm_mulaw" }, true, 2);
     wavMulaw.name = "wavmulaw";
+    auto musepack = recipe (".mpc", { "--silent", "--overwrite", "--standard",
+                                      "--title", fixtureTags::title, "--artist", fixtureTags::artist,
+                                      "--album", fixtureTags::album, "--genre", fixtureTags::genre,
+                                      "--year", "2003", "--track", "3/12", "--tag", "Disc=1/2" },
+                            true, 2, false);
+    musepack.encoder = { "mpcenc" };
 
     static const std::vector<AudioRecipe> recipes {
         recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
@@ -113,6 +125,7 @@ const std::vector<AudioRecipe>& standardRecipes()
         recipe (".m4r", { "-c:a", "aac", "-b:a", "64k", "-f", "ipod" }, true, 2),
         aifcAlaw,
         wavMulaw,
+        musepack,
     };
     return recipes;
 }
@@ -129,8 +142,17 @@ const AudioRecipe& standardRecipe (const juce::String& extension)
 juce::File cachedFixture (const AudioRecipe& recipe)
 {
     auto arguments = toneInput (recipe.channels);
-    arguments.addArray (recipe.arguments);
-    return cachedOutput (recipe.name, recipe.extension, arguments);
+    if (recipe.encoder.isEmpty())
+    {
+        arguments.addArray (recipe.arguments);
+        return cachedOutput (recipe.name, recipe.extension, arguments);
+    }
+
+    arguments.addArray ({ "-c:a", "pcm_s16le" });
+    auto command = recipe.encoder;
+    command.addArray (recipe.arguments);
+    command.add (cachedOutput (recipe.name + "-source", ".wav", arguments).getFullPathName());
+    return cachedCommandOutput (recipe.name, recipe.extension, command);
 }
 
 juce::File copyFixture (const AudioRecipe& recipe, const juce::File& folder, const juce::String& stem)

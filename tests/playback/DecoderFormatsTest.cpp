@@ -27,6 +27,8 @@ struct FormatCase
     // Codecs that run at a rate of their own (Opus at 48 kHz) give the
     // signal resampled: its length and level are checked.
     int rate = DecoderFixtures::sampleRate;
+    // For formats FFmpeg does not encode: the encoder and its options.
+    std::vector<std::string> encoder = {};
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -60,6 +62,8 @@ const FormatCase formatCases[] = {
     { "mka", "song.mka", { "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
     { "ac3", "song.ac3", { "-c:a", "ac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
     { "eac3", "song.eac3", { "-c:a", "eac3", "-b:a", "448k" }, "FFmpeg", false, 0, 4096, 6144, 1e-4f },
+    { "mpc", "song.mpc", {}, "FFmpeg", false, 0, 0, 0, 1e-4f, DecoderFixtures::sampleRate,
+      { "mpcenc", "--silent", "--overwrite", "--extreme" } },
 };
 
 class DecoderFormats : public test::DecodedFileTest<FormatCase>
@@ -67,8 +71,10 @@ class DecoderFormats : public test::DecodedFileTest<FormatCase>
 protected:
     void SetUp() override
     {
-        file = DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
-        ASSERT_TRUE (file.existsAsFile()) << "ffmpeg could not make " << GetParam().fileName;
+        const auto& c = GetParam();
+        file = c.encoder.empty() ? DecoderFixtures::get().encode (c.fileName, c.ffmpegOptions)
+                                 : DecoderFixtures::get().encodeWith (c.fileName, c.encoder);
+        ASSERT_TRUE (file.existsAsFile()) << "could not make " << c.fileName;
     }
 };
 
