@@ -3,6 +3,8 @@
 #include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
+#include "metadata/DsdHeader.h"
+#include "metadata/MusepackLength.h"
 
 extern "C"
 {
@@ -11,6 +13,7 @@ extern "C"
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -18,6 +21,7 @@ extern "C"
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace zelvo
 {
@@ -97,6 +101,23 @@ juce::int64 opusPreSkip (const AVCodecParameters& parameters)
     return parameters.extradata[10] | (parameters.extradata[11] << 8);
 }
 
+bool isDsd (AVCodecID id)
+{
+    return id == AV_CODEC_ID_DSD_LSBF || id == AV_CODEC_ID_DSD_MSBF
+        || id == AV_CODEC_ID_DSD_LSBF_PLANAR || id == AV_CODEC_ID_DSD_MSBF_PLANAR;
+}
+
+// FFmpeg turns one-bit DSD into PCM at an eighth of its rate (352.8 kHz for
+// DSD64), which few devices take and which still holds the noise DSD pushes
+// above the audio band. It is brought down to 88.2 kHz (96 kHz for the
+// 48 kHz family), a rate the resampler handles well.
+int dsdPlaybackRate (int decodedRate)
+{
+    while (decodedRate > 96000 && decodedRate % 2 == 0)
+        decodedRate /= 2;
+    return decodedRate;
+}
+
 // Codec ids from the first audio id up to the first ADPCM one are plain PCM.
 bool isPlainPcm (AVCodecID id)
 {
@@ -162,12 +183,19 @@ bool FfmpegReader::open (const juce::File& file)
     passOverOtherStreams();
 
     // The decoder sizes its buffers by what the header says; a damaged one
-    // is refused before it is believed.
+    // is refused before it is believed. DSD is judged by its own header,
+    // which also gives its exact length.
     const auto* parameters = format->streams[streamIndex]->codecpar;
-    if (! AudioHeaderLimits::isPlausible (parameters->ch_layout.nb_channels, parameters->sample_rate))
+    std::optional<DsdHeader> dsd;
+    if (isDsd (parameters->codec_id)
+        && (! (dsd = DsdHeader::read (file)).has_value() || (juce::int64) parameters->sample_rate * 8 != dsd->dsdRate))
+        return false;
+    const auto playbackRate = [&dsd] (int rate) { return dsd.has_value() ? dsdPlaybackRate (rate) : rate; };
+    if (! AudioHeaderLimits::isPlausible (parameters->ch_layout.nb_channels, playbackRate (parameters->sample_rate)))
         return false;
 
-    if (! openDecoder() || ! AudioHeaderLimits::isPlausible (codec->ch_layout.nb_channels, codec->sample_rate))
+    if (! openDecoder()
+        || ! AudioHeaderLimits::isPlausible (codec->ch_layout.nb_channels, playbackRate (codec->sample_rate)))
         return false;
 
     frame = av_frame_alloc();
@@ -176,10 +204,21 @@ bool FfmpegReader::open (const juce::File& file)
         return false;
 
     numChannels = (unsigned int) codec->ch_layout.nb_channels;
-    sampleRate = (double) codec->sample_rate;
+    sampleRate = (double) playbackRate (codec->sample_rate);
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    lengthInSamples = durationInFrames();
+    // A DSD stream's last block is padded; its header counts the samples.
+    lengthInSamples = dsd.has_value() ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
+                                      : durationInFrames();
+    if (codec->codec_id == AV_CODEC_ID_MUSEPACK7 || codec->codec_id == AV_CODEC_ID_MUSEPACK8)
+    {
+        // FFmpeg gives out the synthesis filter's delay in front of the
+        // music, which Musepack's own decoder drops.
+        decoderDelay = 481;
+        seekByReading = true;
+        if (const auto counted = MusepackLength::frames (file))
+            lengthInSamples = *counted;
+    }
     // Packets that decode to nothing (an ADTS stream of bare headers) make
     // no song, whatever length they add up to. The frame decoded here is
     // kept for the first read.
@@ -251,15 +290,7 @@ juce::int64 FfmpegReader::durationInFrames()
 
     const auto* stream = format->streams[streamIndex];
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-    {
-        // An Ogg Opus stream's granule positions count the encoder's pre-skip,
-        // which the decoder leaves out: counted in, it would end every song
-        // in a few milliseconds of silence and break gapless joins.
-        const bool oggOpus = stream->codecpar->codec_id == AV_CODEC_ID_OPUS
-                          && juce::String (format->iformat->name).contains ("ogg");
-        const auto preSkip = oggOpus ? av_rescale (stream->codecpar->initial_padding, (int) sampleRate, 48000) : 0;
-        return unitsToFrames (stream->duration, stream->time_base, sampleRate) - preSkip;
-    }
+        return unitsToFrames (stream->duration, stream->time_base, sampleRate);
 
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         return unitsToFrames (format->duration, AVRational { 1, AV_TIME_BASE }, sampleRate);
@@ -384,9 +415,10 @@ bool FfmpegReader::seekTo (juce::int64 want)
     }
 
     // Demuxers that refuse a time before the first packet get the start itself.
-    const auto clamped = std::max (timestamp, streamStart);
-    if (avformat_seek_file (format, streamIndex, INT64_MIN, timestamp, timestamp, 0) < 0
-        && (timestamp == clamped || avformat_seek_file (format, streamIndex, INT64_MIN, clamped, clamped, 0) < 0)
+    const auto aim = seekByReading ? streamStart : timestamp;
+    const auto clamped = std::max (aim, streamStart);
+    if (avformat_seek_file (format, streamIndex, INT64_MIN, aim, aim, 0) < 0
+        && (aim == clamped || avformat_seek_file (format, streamIndex, INT64_MIN, clamped, clamped, 0) < 0)
         && av_seek_frame (format, streamIndex, clamped, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
 
@@ -400,6 +432,11 @@ bool FfmpegReader::seekTo (juce::int64 want)
         return false;
     }
 
+    // Its packets are long: the one holding the aim is found by rounding down.
+    if (seekByReading)
+        sendPacketHolding (streamStart + av_rescale_q_rnd (target, AVRational { 1, (int) sampleRate }, stream->time_base,
+                                                           AV_ROUND_DOWN));
+
     draining = false;
     cache.clear();
     cacheStart = want;
@@ -407,6 +444,22 @@ bool FfmpegReader::seekTo (juce::int64 want)
     endOfStream = false;
     resync = true;
     return true;
+}
+
+void FfmpegReader::sendPacketHolding (juce::int64 timestamp)
+{
+    // Packets wholly before the time are passed over undecoded; at the end
+    // of the stream nothing is sent and decoding finds the end.
+    while (av_read_frame (format, packet) >= 0)
+    {
+        const bool before = packet->stream_index != streamIndex
+                         || (packet->pts != AV_NOPTS_VALUE && packet->duration > 0 && packet->pts + packet->duration <= timestamp);
+        if (! before)
+            avcodec_send_packet (codec, packet);
+        av_packet_unref (packet);
+        if (! before)
+            return;
+    }
 }
 
 FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
@@ -421,7 +474,7 @@ FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
             return appended ? Decoded::frame : Decoded::failed;
         }
         if (received == AVERROR_EOF || draining)
-            return Decoded::end;
+            return flushConverter() ? Decoded::frame : Decoded::end;
 
         // Any other error belongs to one broken packet: carry on with the next.
         if (av_read_frame (format, packet) < 0)
@@ -520,9 +573,14 @@ bool FfmpegReader::configureConverter (const AVFrame& decoded)
     else
         av_channel_layout_default (&to, (int) numChannels);
 
-    const bool ok = swr_alloc_set_opts2 (&converter, &to, AV_SAMPLE_FMT_FLT, (int) sampleRate,
-                                         &from, (AVSampleFormat) decoded.format, inputRate, 0, nullptr) >= 0
-                 && swr_init (converter) >= 0;
+    bool ok = swr_alloc_set_opts2 (&converter, &to, AV_SAMPLE_FMT_FLT, (int) sampleRate,
+                                   &from, (AVSampleFormat) decoded.format, inputRate, 0, nullptr) >= 0;
+    // DSD is what gets resampled here: its noise climbs steeply from about
+    // 30 kHz, so the pass band ends well below the new Nyquist frequency and
+    // a longer filter makes the edge steep enough to keep that noise out.
+    if (ok && inputRate != (int) sampleRate)
+        ok = av_opt_set_double (converter, "cutoff", 0.75, 0) >= 0 && av_opt_set_int (converter, "filter_size", 64, 0) >= 0;
+    ok = ok && swr_init (converter) >= 0;
     av_channel_layout_uninit (&from);
     av_channel_layout_uninit (&to);
 
@@ -549,7 +607,7 @@ bool FfmpegReader::appendToCache (const AVFrame& decoded)
     if (resync)
     {
         cache.clear();
-        cacheStart = framePosition (decoded);
+        cacheStart = framePosition (decoded) - decoderDelay;
         resync = false;
     }
     else if (cachedFrames() > 2 * rate)
@@ -570,6 +628,23 @@ bool FfmpegReader::appendToCache (const AVFrame& decoded)
                                        const_cast<const uint8_t**> (decoded.extended_data), decoded.nb_samples);
     cache.resize (used + (size_t) std::max (converted, 0) * channels);
     return converted >= 0;
+}
+
+bool FfmpegReader::flushConverter()
+{
+    // A resampler holds back the last few frames until it is told the input has ended.
+    if (converter == nullptr || converterInputRate == (int) sampleRate || swr_get_delay (converter, (int64_t) sampleRate) <= 0)
+        return false;
+
+    const int capacity = swr_get_out_samples (converter, 0);
+    if (capacity <= 0)
+        return false;
+    const auto used = cache.size();
+    cache.resize (used + (size_t) capacity * numChannels);
+    auto* out = reinterpret_cast<uint8_t*> (cache.data() + used);
+    const int flushed = swr_convert (converter, &out, capacity, nullptr, 0);
+    cache.resize (used + (size_t) std::max (flushed, 0) * numChannels);
+    return flushed > 0;
 }
 
 int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, int destOffset,

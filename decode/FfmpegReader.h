@@ -51,9 +51,11 @@ private:
     juce::int64 indexVorbisPackets();
     bool rewind();
     bool seekTo (juce::int64 frame);
+    void sendPacketHolding (juce::int64 timestamp);
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
     bool configureConverter (const AVFrame& decoded);
+    bool flushConverter();
     juce::int64 framePosition (const AVFrame& decoded) const;
     juce::int64 cachedFrames() const noexcept { return (juce::int64) (cache.size() / numChannels); }
 
@@ -72,6 +74,11 @@ private:
     int converterInputChannels = 0;
     int firstFrameSize = 0;        // frames the first decoded frame held
     int opusPacketSize = 0;        // 48 kHz frames in an Opus stream's first packet
+    int decoderDelay = 0;          // frames the decoder puts in front of the stream's first
+    // Musepack's seek table is misread by FFmpeg (its second entry lands a
+    // packet late while naming the earlier one): its seeks read the packets
+    // from the start instead, which costs little, as they are long and few.
+    bool seekByReading = false;
     bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
 
     std::vector<std::pair<juce::int64, juce::int64>> packetStarts; // time stamp, first frame; see indexVorbisPackets

@@ -8,7 +8,8 @@ const juce::StringArray& FuzzFormats::extensions()
     static const juce::StringArray list { ".mp3", ".flac", ".ogg", ".m4a", ".alac",
                                           ".wav", ".aif", ".aiff", ".wma", ".aac",
                                           ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc",
-                                          ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm" };
+                                          ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
+                                          ".dsf", ".dff", ".mpc" };
     return list;
 }
 

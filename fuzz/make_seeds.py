@@ -12,6 +12,7 @@ by this very script already."""
 
 import base64
 import hashlib
+import math
 import os
 import shutil
 import struct
@@ -21,7 +22,8 @@ import tempfile
 
 # The selectors of FuzzFormats::extensions(), in its order.
 EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
-              ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm"]
+              ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
+              ".dsf", ".dff", ".mpc"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
@@ -59,6 +61,7 @@ RECIPES = [
 ]
 
 RATE = 8000
+DSD_RATE = 64 * 44100
 SECONDS = "0.15"
 
 
@@ -170,6 +173,51 @@ def with_wav_id3_chunk(wav, tag):
     return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
 
 
+def dsd_bits(samples, lsb_first):
+    """A 440 Hz tone at DSD64, one-bit by a second-order sigma-delta modulator."""
+    out = bytearray((samples + 7) // 8)
+    first = second = 0.0
+    bit = 1.0
+    for n in range(samples):
+        x = 0.5 * math.sin(2 * math.pi * 440 * n / DSD_RATE)
+        first += x - bit
+        second += first - bit
+        bit = 1.0 if second >= 0 else -1.0
+        if bit > 0:
+            out[n >> 3] |= (1 << (n & 7)) if lsb_first else (0x80 >> (n & 7))
+    return bytes(out)
+
+
+def dsf_file(tag):
+    """Sony's layout: "DSD ", "fmt " and "data" chunks, blocks of 4096 bytes
+    per channel, least significant bit first, and the tag at the end."""
+    samples = 4 * 4096 * 8 + 100
+    channel = dsd_bits(samples, True)
+    data = b""
+    for start in range(0, len(channel), 4096):
+        block = channel[start:start + 4096]
+        data += (block + b"\0" * (4096 - len(block))) * 2
+    data_chunk = b"data" + struct.pack("<Q", 12 + len(data)) + data
+    fmt = b"fmt " + struct.pack("<QIIIIIIQII", 52, 1, 0, 2, 2, DSD_RATE, 1, samples, 4096, 0)
+    size = 28 + len(fmt) + len(data_chunk)
+    return b"DSD " + struct.pack("<QQQ", 28, size + len(tag), size) + fmt + data_chunk + tag
+
+
+def dff_file(tag):
+    """Philips' DSDIFF: big-endian chunks in a FRM8 form, bytes of the two
+    channels in turn, most significant bit first, and an "ID3 " chunk."""
+    def chunk(name, body):
+        return name + struct.pack(">Q", len(body)) + body + (b"\0" if len(body) % 2 else b"")
+    channel = dsd_bits(3 * 4096 * 8, False)
+    audio = bytes(b for pair in zip(channel, channel) for b in pair)
+    properties = (b"SND " + chunk(b"FS  ", struct.pack(">I", DSD_RATE))
+                  + chunk(b"CHNL", struct.pack(">H", 2) + b"SLFTSRGT")
+                  + chunk(b"CMPR", b"DSD \x0enot compressed\0"))
+    body = (b"DSD " + chunk(b"FVER", struct.pack(">I", 0x01050000)) + chunk(b"PROP", properties)
+            + chunk(b"DSD ", audio) + chunk(b"ID3 ", tag))
+    return b"FRM8" + struct.pack(">Q", len(body)) + body
+
+
 def make_audio(work, picture_file, picture):
     """name -> (extension, bytes) for every recipe and hand-made layout."""
     tone = ["-f", "lavfi", "-i", "sine=frequency=440:duration=%s:sample_rate=%d" % (SECONDS, RATE)]
@@ -226,6 +274,24 @@ def make_audio(work, picture_file, picture):
         files["wav-id3"] = (".wav", with_wav_id3_chunk(files["wav"][1], id3v23_tag(picture)))
     if "adts" in files:
         files["adts-id3"] = (".aac", id3v23_tag(picture) + files["adts"][1])
+    # No encoder makes DSD: written from the formats' layouts.
+    files["dsf"] = (".dsf", dsf_file(id3v23_tag(picture)))
+    files["dff"] = (".dff", dff_file(id3v23_tag(picture)))
+    # Musepack comes from its own encoder (musepack-tools), at a rate it takes.
+    wav = os.path.join(work, "mpc-source.wav")
+    out = os.path.join(work, "seed.mpc")
+    if run(tone + ["-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", wav]):
+        try:
+            made = subprocess.run(["mpcenc", "--silent", "--overwrite", "--quality", "3", "--title", "Seed Title",
+                                   "--artist", "Seed Artist", "--track", "3", wav, out],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT).returncode == 0
+        except OSError:
+            made = False
+        if made:
+            with open(out, "rb") as f:
+                files["mpc"] = (".mpc", f.read())
+        else:
+            print("make_seeds: mpcenc could not make the Musepack seed; left out", file=sys.stderr)
     return files
 
 

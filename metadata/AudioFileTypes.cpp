@@ -24,10 +24,13 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".wma", T::tagLib, "audio/x-ms-wma" },
         { ".wv", T::tagLib, "audio/x-wavpack" },
         { ".tta", T::tagLib, "audio/x-tta" },
+        { ".mpc", T::tagLib, "audio/x-musepack" },
         { ".mka", T::container, "audio/x-matroska" },
         { ".webm", T::container, "audio/webm" },
         { ".ac3", T::container, "audio/ac3;audio/x-ac3" },
         { ".eac3", T::container, "audio/eac3" },
+        { ".dsf", T::readOnly, "audio/x-dsf" },
+        { ".dff", T::readOnly, "audio/x-dff" },
     };
     return types;
 }

@@ -17,7 +17,8 @@ public:
     enum class Tags
     {
         tagLib,     // TagLib reads and writes them
-        container   // FFmpeg reads the container's metadata, read-only
+        container,  // FFmpeg reads the container's metadata, read-only
+        readOnly    // TagLib reads them (through ZELVO's own file types); nothing writes them
     };
 
     struct Type

@@ -1,6 +1,7 @@
 #include "metadata/FilePictures.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/DsdFile.h"
 #include "metadata/ImageMimeType.h"
 #include "metadata/TagLibConversions.h"
 
@@ -37,6 +38,8 @@ TagLib::ID3v2::Tag* id3v2TagOf (TagLib::File& file)
 {
     if (auto* adts = dynamic_cast<AdtsFile*> (&file))
         return adts->ID3v2Tag();
+    if (auto* dsd = dynamic_cast<DsdFile*> (&file))
+        return dsd->ID3v2Tag();
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*> (&file))
         return mpeg->ID3v2Tag (true);
     if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*> (&file))

@@ -2,6 +2,7 @@
 
 #include "metadata/AdtsFile.h"
 #include "metadata/AsfTagCheck.h"
+#include "metadata/DsdFile.h"
 #include "metadata/TagFileTypeResolver.h"
 #include "metadata/TagLibSetup.h"
 #include "metadata/TrailingApeTag.h"
@@ -49,6 +50,8 @@ TagLib::PropertyMap TagFile::properties() const
 {
     if (auto* adts = dynamic_cast<AdtsFile*> (ref.file()))
         return adts->properties();
+    if (auto* dsd = dynamic_cast<DsdFile*> (ref.file()))
+        return dsd->properties();
     if (auto* tta = dynamic_cast<TagLib::TrueAudio::File*> (ref.file()); tta != nullptr && hasOnlyApeTag (*tta))
         return TrailingApeTag::properties (*tta);
     return ref.file()->properties();

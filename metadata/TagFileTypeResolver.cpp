@@ -1,6 +1,7 @@
 #include "metadata/TagFileTypeResolver.h"
 
 #include "metadata/AdtsFile.h"
+#include "metadata/DsdFile.h"
 #include "metadata/OggCodec.h"
 
 #include <aifffile.h>
@@ -102,6 +103,8 @@ TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool r
         return new TagLib::MP4::File (fileName, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (fileName, readAudioProperties, style);
+    if (extension == ".dsf" || extension == ".dff")
+        return new DsdFile (fileName);
     if (isOgg (extension))
     {
         TagLib::FileStream probe (fileName, true);
@@ -121,6 +124,8 @@ TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* strea
         return new TagLib::MP4::File (stream, readAudioProperties, style);
     if (extension == ".aac")
         return new AdtsFile (stream, readAudioProperties, style);
+    if (extension == ".dsf" || extension == ".dff")
+        return new DsdFile (stream);
     if (isOgg (extension))
         return oggFile (OggCodec::of (*stream), stream, style);
     return nullptr;

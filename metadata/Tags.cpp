@@ -6,6 +6,7 @@
 #include "metadata/AudioFileTypes.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/ContainerTags.h"
+#include "metadata/DsdFile.h"
 #include "metadata/BoundedFileStream.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FlacStreamEnd.h"
@@ -91,6 +92,18 @@ double longestDuration (TagLib::File& file, const juce::File& path, int channels
 // False when the file states a format no music file has.
 bool readAudioProperties (TagLib::File& file, const juce::File& path, SongTags& tags)
 {
+    // A DSD song keeps the rate of its one-bit stream, which the format line
+    // shows; its header was checked when the file was opened.
+    if (auto* dsd = dynamic_cast<DsdFile*> (&file))
+    {
+        const auto& header = dsd->header();
+        tags.duration = header.seconds();
+        tags.sampleRate = header.dsdRate;
+        tags.channels = header.channels;
+        tags.bitrate = (int) std::lround ((double) header.dsdRate * header.channels / 1000.0);
+        return true;
+    }
+
     const auto* properties = file.audioProperties();
     if (properties == nullptr)
         return true;

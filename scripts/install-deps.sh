@@ -15,7 +15,7 @@ PACKAGES=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick dbus dbus-x11 playerctl
-  ffmpeg flac sox python3 gnome-keyring libsecret-tools alsa-utils libasound2-plugins tesseract-ocr
+  ffmpeg flac sox musepack-tools python3 gnome-keyring libsecret-tools alsa-utils libasound2-plugins tesseract-ocr
   cdrdao
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev

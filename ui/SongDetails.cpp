@@ -1,6 +1,7 @@
 #include "ui/SongDetails.h"
 
 #include "library/Library.h"
+#include "metadata/DsdHeader.h"
 #include "ui/CountText.h"
 
 namespace zelvo
@@ -11,9 +12,15 @@ constexpr const char* notAnalysed = "Not analysed yet";
 
 juce::String formatText (const Song& song)
 {
-    juce::StringArray parts { juce::File (song.path).getFileExtension().trimCharactersAtStart (".").toUpperCase(),
-                              juce::String (song.sampleRate / 1000.0, 1) + " kHz" };
-    if (song.bitrate >= 1)
+    juce::StringArray parts { juce::File (song.path).getFileExtension().trimCharactersAtStart (".").toUpperCase() };
+    // A DSD song keeps the rate of its one-bit stream, which says all its
+    // bit rate would.
+    const bool dsd = DsdHeader::isDsdRate (song.sampleRate);
+    if (dsd)
+        parts.addArray ({ DsdHeader::rateName (song.sampleRate), juce::String (song.sampleRate / 1.0e6, 1) + " MHz" });
+    else
+        parts.add (juce::String (song.sampleRate / 1000.0, 1) + " kHz");
+    if (song.bitrate >= 1 && ! dsd)
         parts.add (juce::String (song.bitrate) + " kbps");
     parts.add (song.channels == 1 ? "mono" : "stereo");
     return joinSubtitle (parts);

@@ -3,6 +3,7 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
+#include "support/DsdWriter.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 
@@ -185,18 +186,52 @@ TEST_F (AnalyseFile, SilentMissingAndUndecodableFilesGiveAnEmptyResult)
     }
 }
 
-TEST_F (AnalyseFile, Mp3FilesAreAnalysedThroughTheirDecoder)
+TEST_F (AnalyseFile, CompressedFilesAreAnalysedThroughTheirDecoders)
 {
-    const auto wav = writeMono ("song.wav", song (12.0, 44100.0), 44100.0, 2);
-    const auto mp3 = temp.file ("song.mp3");
-    juce::ChildProcess ffmpeg;
-    ASSERT_TRUE (ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i",
-                                                   wav.getFullPathName(), "-b:a", "192k", mp3.getFullPathName() }));
-    ffmpeg.waitForProcessToFinish (60000);
-    ASSERT_EQ (ffmpeg.getExitCode(), 0u);
+    const auto juceWav = writeMono ("juce.wav", song (12.0, 44100.0), 44100.0, 2);
+    // Each command is followed by its output; mpcenc wants the
+    // plain layout of ffmpeg's WAV, with nothing before the format chunk.
+    const auto wav = temp.file ("song.wav");
+    const std::pair<juce::File, juce::StringArray> encoders[] = {
+        { wav, { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", juceWav.getFullPathName(), "-c:a", "pcm_s16le" } },
+        { temp.file ("song.mp3"), { "ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav.getFullPathName() } },
+        { temp.file ("song.mpc"), { "mpcenc", "--silent", "--overwrite", "--standard", wav.getFullPathName() } },
+    };
+    for (const auto& [encoded, command] : encoders)
+    {
+        SCOPED_TRACE (encoded.getFileName());
+        auto arguments = command;
+        arguments.add (encoded.getFullPathName());
+        juce::ChildProcess encoder;
+        ASSERT_TRUE (encoder.start (arguments));
+        const auto output = encoder.readAllProcessOutput();
+        encoder.waitForProcessToFinish (60000);
+        ASSERT_EQ (encoder.getExitCode(), 0u) << output;
 
-    const auto result = Analysis::analyse (formats, mp3);
-    expectAnalysis (result, 120.0, "C", "major");
+        expectAnalysis (Analysis::analyse (formats, encoded), 120.0, "C", "major");
+    }
+}
+
+// DSD is decoded to PCM at 88.2 kHz and analysed as any other song. The song
+// is made at 88.2 kHz and drawn as a line between its samples for the
+// modulator.
+TEST_F (AnalyseFile, DsdFilesAreAnalysedThroughTheirDecoder)
+{
+    constexpr double rate = 88200.0;
+    const auto samples = song (12.0, rate);
+    test::DsdContent content;
+    content.samplesPerChannel = (juce::int64) samples.size() * (test::DsdContent::rate / (int) rate);
+    content.signal = [&samples] (int, double seconds)
+    {
+        const double at = seconds * rate;
+        const auto i = std::min ((size_t) at, samples.size() - 1);
+        const double next = i + 1 < samples.size() ? samples[i + 1] : samples[i];
+        return 0.5 * (samples[i] + (next - samples[i]) * (at - (double) i));
+    };
+    const auto file = temp.file ("song.dsf");
+    ASSERT_TRUE (test::writeDsf (file, content));
+
+    expectAnalysis (Analysis::analyse (formats, file), 120.0, "C", "major");
 }
 
 // Frame f of the test file holds (f mod 1000) / 1000 on the left and minus

@@ -53,20 +53,18 @@ void addTags (juce::StringPairArray& tags, const juce::var& object)
         for (const auto& property : properties->getProperties())
             tags.set (property.name.toString().toLowerCase(), property.value.toString());
 }
-} // namespace
 
-// Makes `output` with ffmpeg once; concurrent test processes each write a
-// private file and rename it into place, so a reader never sees half a file.
-juce::File cachedOutput (const juce::String& name, const juce::String& extension, const juce::StringArray& arguments)
+// Makes the output of `command` (which is followed by the output's name)
+// once; concurrent test processes each write a private file and rename it
+// into place, so a reader never sees half a file.
+juce::File cachedCommandOutput (const juce::String& name, const juce::String& extension, juce::StringArray command)
 {
-    const auto key = juce::String::toHexString (arguments.joinIntoString ("\x1f").hashCode64());
+    const auto key = juce::String::toHexString (command.joinIntoString ("\x1f").hashCode64());
     const auto target = cacheFolder().getChildFile (name + "-" + key + extension);
     if (target.existsAsFile())
         return target;
 
     const auto partial = cacheFolder().getChildFile (name + "-" + key + "-" + juce::String (::getpid()) + extension);
-    juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y" };
-    command.addArray (arguments);
     command.add (partial.getFullPathName());
 
     const auto result = runCommand (command);
@@ -75,6 +73,14 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
         std::rename (partial.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8());
     partial.deleteFile();
     return target;
+}
+} // namespace
+
+juce::File cachedOutput (const juce::String& name, const juce::String& extension, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y" };
+    command.addArray (arguments);
+    return cachedCommandOutput (name, extension, command);
 }
 
 ::testing::AssertionResult coverIs (const juce::File& song, const juce::File& image)
@@ -112,6 +118,12 @@ const std::vector<AudioRecipe>& standardRecipes()
     // Speex has narrow, wide and ultra-wide band modes: 8, 16 and 32 kHz.
     auto speex = recipe (".spx", { "-c:a", "libspeex", "-ar", "32000" }, true, 1);
     speex.sampleRate = 32000;
+    auto musepack = recipe (".mpc", { "--silent", "--overwrite", "--standard",
+                                      "--title", fixtureTags::title, "--artist", fixtureTags::artist,
+                                      "--album", fixtureTags::album, "--genre", fixtureTags::genre,
+                                      "--year", "2003", "--track", "3/12", "--tag", "Disc=1/2" },
+                            true, 2, false);
+    musepack.encoder = { "mpcenc" };
 
     static const std::vector<AudioRecipe> recipes {
         recipe (".mp3", { "-c:a", "libmp3lame", "-b:a", "64k" }, true, 2),
@@ -134,6 +146,7 @@ const std::vector<AudioRecipe>& standardRecipes()
         wavMulaw,
         recipe (".oga", { "-c:a", "libvorbis" }, true, 2),
         speex,
+        musepack,
     };
     return recipes;
 }
@@ -150,8 +163,17 @@ const AudioRecipe& standardRecipe (const juce::String& extension)
 juce::File cachedFixture (const AudioRecipe& recipe)
 {
     auto arguments = toneInput (recipe.channels);
-    arguments.addArray (recipe.arguments);
-    return cachedOutput (recipe.name, recipe.extension, arguments);
+    if (recipe.encoder.isEmpty())
+    {
+        arguments.addArray (recipe.arguments);
+        return cachedOutput (recipe.name, recipe.extension, arguments);
+    }
+
+    arguments.addArray ({ "-c:a", "pcm_s16le" });
+    auto command = recipe.encoder;
+    command.addArray (recipe.arguments);
+    command.add (cachedOutput (recipe.name + "-source", ".wav", arguments).getFullPathName());
+    return cachedCommandOutput (recipe.name, recipe.extension, command);
 }
 
 juce::File copyFixture (const AudioRecipe& recipe, const juce::File& folder, const juce::String& stem)

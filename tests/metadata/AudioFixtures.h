@@ -19,6 +19,10 @@ struct AudioRecipe
     bool lossy = true;
     int channels = 1;
     int sampleRate = 44100; // as the file reports it
+    // A program of its own that encodes the tone, from a WAV file that
+    // follows `arguments`, into the output that follows that: for formats
+    // FFmpeg does not encode.
+    juce::StringArray encoder;
 };
 
 /** Names a recipe in test output. */

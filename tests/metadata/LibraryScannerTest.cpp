@@ -8,6 +8,7 @@
 #include "metadata/LibraryScan.h"
 #include "metadata/LibraryScanner.h"
 #include "metadata/Tags.h"
+#include "support/DsdWriter.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedUser.h"
@@ -249,6 +250,16 @@ TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
         arguments.addArray (encoding);
         arguments.addArray ({ "-metadata", "title=Read only" });
         ASSERT_TRUE (test::cachedOutput ("scanned", extension, arguments).copyFileTo (music (juce::String ("all/readonly") + extension)));
+        extensions.add (extension);
+        ++files;
+    }
+    // No Debian tool encodes DSD: these are written from the formats' layouts.
+    test::DsdContent dsd;
+    dsd.signal = test::dsdTone;
+    dsd.id3v2 = test::id3v2Tag ("DSD", {}, {}, {}, {}, {});
+    for (const auto& [extension, write] : { std::pair { ".dsf", test::writeDsf }, std::pair { ".dff", test::writeDff } })
+    {
+        ASSERT_TRUE (write (music (juce::String ("all/dsd") + extension), dsd));
         extensions.add (extension);
         ++files;
     }

@@ -274,7 +274,7 @@ TEST (SupportedAudioFile, JudgesByTheLowerCasedExtensionAlone)
     const std::pair<const char*, bool> cases[] = {
         { "a.mp3", true },   { "a.MP3", true },  { "a.wav", true },  { "a.aif", true },   { "a.AIFF", true },
         { "a.Flac", true },  { "a.ogg", true },  { "a.m4a", true },  { "a.aac", true },   { "a.alac", true },
-        { "a.wma", true },   { "a.opus", true },  { "a.WV", true },   { "a.mka", true },   { "a.dsf", false },
+        { "a.wma", true },   { "a.opus", true },  { "a.WV", true },   { "a.mka", true },   { "a.DSF", true },
         { "a.OGA", true },   { "a.spx", true },  { "a.webm", true }, { "a.mp4", false },  { "a.mkv", false },
         { "noextension", false },
         { "a.mp3.txt", false }, { "folder.mp3/notes", false }, { "a.", false },

@@ -67,18 +67,33 @@ juce::File DecoderFixtures::writeSource (int channels)
 
 juce::File DecoderFixtures::encode (const juce::String& name, const std::vector<std::string>& ffmpegOptions, int channels)
 {
-    auto out = folder.getChildFile (name);
-    if (out.existsAsFile())
-        return out;
-
-    std::vector<std::string> arguments { findProgram ("ffmpeg"), "-nostdin", "-v", "error", "-y",
+    std::vector<std::string> arguments { "ffmpeg", "-nostdin", "-v", "error", "-y",
                                          "-f", "s16le", "-ar", std::to_string (sampleRate),
                                          "-ac", std::to_string (channels),
                                          "-i", (channels == 1 ? monoRaw : stereoRaw).getFullPathName().toStdString() };
     arguments.insert (arguments.end(), ffmpegOptions.begin(), ffmpegOptions.end());
-    arguments.push_back (out.getFullPathName().toStdString());
+    return run (arguments, name);
+}
 
-    Subprocess encoder (arguments);
+juce::File DecoderFixtures::encodeWith (const juce::String& name, const std::vector<std::string>& command)
+{
+    const auto wav = encode ("source-2.wav", { "-c:a", "pcm_s16le" });
+    if (wav == juce::File())
+        return {};
+    auto arguments = command;
+    arguments.push_back (wav.getFullPathName().toStdString());
+    return run (arguments, name);
+}
+
+juce::File DecoderFixtures::run (std::vector<std::string> command, const juce::String& name)
+{
+    auto out = folder.getChildFile (name);
+    if (out.existsAsFile())
+        return out;
+
+    command[0] = findProgram (command[0]);
+    command.push_back (out.getFullPathName().toStdString());
+    Subprocess encoder (command);
     if (encoder.waitForExit (120000) != 0 || out.getSize() == 0)
     {
         out.deleteFile();
@@ -188,6 +203,17 @@ int bestLag (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<fl
         }
     }
     return best;
+}
+
+void expectReadsMatch (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& reference,
+                       const std::vector<ReadStep>& steps, float tolerance)
+{
+    for (const auto& step : steps)
+    {
+        const auto block = readAt (reader, step.start, step.frames);
+        EXPECT_LE (maxDifference (block, 0, reference, (int) step.start, step.frames), tolerance)
+            << step.why << " (" << step.start << ")";
+    }
 }
 
 bool allFinite (const juce::AudioBuffer<float>& buffer)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "decode/AudioReaderFactory.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -32,6 +36,10 @@ public:
         differ from FFmpeg's (a seek table and padding after the comment). */
     juce::File encodeOggFlacWithFlacTool (const juce::String& name);
 
+    /** The file `name` made from the stereo signal by an encoder of its own:
+        `command` is followed by a WAV file of the signal and the output's name. */
+    juce::File encodeWith (const juce::String& name, const std::vector<std::string>& command);
+
     /** A fresh file in the fixture folder, for copies and damaged variants. */
     juce::File scratchFile (const juce::String& name) const;
 
@@ -42,10 +50,31 @@ private:
     DecoderFixtures();
 
     juce::File writeSource (int channels);
+    // Runs the encoder `command`, followed by the output's path, once.
+    juce::File run (std::vector<std::string> command, const juce::String& name);
 
     juce::File folder;
     juce::AudioBuffer<float> stereo, mono;
     juce::File stereoRaw, monoRaw;
+};
+
+/** A test over a table of files: `file` is opened through the reader factory
+    as the player opens it. */
+template <typename Param>
+class DecodedFileTest : public ::testing::TestWithParam<Param>
+{
+protected:
+    DecodedFileTest() { formats.registerBasicFormats(); }
+
+    std::unique_ptr<juce::AudioFormatReader> open()
+    {
+        auto reader = createAudioReader (formats, file);
+        EXPECT_NE (reader, nullptr);
+        return reader;
+    }
+
+    juce::AudioFormatManager formats;
+    juce::File file;
 };
 
 /** Everything `reader` decodes from 0 to its length, read front to back in
@@ -67,6 +96,19 @@ double correlation (const juce::AudioBuffer<float>& decoded, const juce::AudioBu
 
 /** The lag in [0, maxLag] at which `decoded` best matches `original`. */
 int bestLag (const juce::AudioBuffer<float>& decoded, const juce::AudioBuffer<float>& original, int maxLag);
+
+/** One read of a seek test, and why it is there. */
+struct ReadStep
+{
+    juce::int64 start;
+    int frames;
+    const char* why;
+};
+
+/** Makes the reads in turn and expects each to give what a straight read
+    from the start gave (`reference`), within `tolerance`. */
+void expectReadsMatch (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& reference,
+                       const std::vector<ReadStep>& steps, float tolerance);
 
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 bool allZero (const juce::AudioBuffer<float>& buffer, int start, int numFrames);

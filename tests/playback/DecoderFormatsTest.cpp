@@ -29,6 +29,8 @@ struct FormatCase
     int rate = DecoderFixtures::sampleRate;
     // Made by the flac tool (flac --ogg) from a WAV rather than by ffmpeg.
     bool flacTool = false;
+    // For formats FFmpeg does not encode: the encoder and its options.
+    std::vector<std::string> encoder = {};
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -77,28 +79,21 @@ const FormatCase formatCases[] = {
                                  "-c:v", "mpeg4", "-c:a", "alac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
     { "mkvVideo", "video.mkv", { "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5:duration=4", "-map", "1:v", "-map", "0:a",
                                  "-c:v", "mpeg4", "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
+    { "mpc", "song.mpc", {}, "FFmpeg", false, 0, 0, 0, 1e-4f, DecoderFixtures::sampleRate, false,
+      { "mpcenc", "--silent", "--overwrite", "--extreme" } },
 };
 
-class DecoderFormats : public ::testing::TestWithParam<FormatCase>
+class DecoderFormats : public test::DecodedFileTest<FormatCase>
 {
 protected:
     void SetUp() override
     {
-        formats.registerBasicFormats();
-        file = GetParam().flacTool ? DecoderFixtures::get().encodeOggFlacWithFlacTool (GetParam().fileName)
-                                   : DecoderFixtures::get().encode (GetParam().fileName, GetParam().ffmpegOptions);
-        ASSERT_TRUE (file.existsAsFile()) << "ffmpeg could not make " << GetParam().fileName;
+        const auto& c = GetParam();
+        file = c.flacTool        ? DecoderFixtures::get().encodeOggFlacWithFlacTool (c.fileName)
+             : c.encoder.empty() ? DecoderFixtures::get().encode (c.fileName, c.ffmpegOptions)
+                                 : DecoderFixtures::get().encodeWith (c.fileName, c.encoder);
+        ASSERT_TRUE (file.existsAsFile()) << "could not make " << c.fileName;
     }
-
-    std::unique_ptr<juce::AudioFormatReader> open()
-    {
-        auto reader = createAudioReader (formats, file);
-        EXPECT_NE (reader, nullptr);
-        return reader;
-    }
-
-    juce::AudioFormatManager formats;
-    juce::File file;
 };
 
 TEST_P (DecoderFormats, DecodesTheSourceSignalAtItsLength)
@@ -164,13 +159,7 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
         return test::readSequentially (*first);
     }();
 
-    struct Step
-    {
-        juce::int64 start;
-        int frames;
-        const char* why;
-    };
-    const Step steps[] = {
+    const std::vector<test::ReadStep> steps {
         { 100000, 1000, "first read after opening lands mid-file" },
         { 101000, 1000, "continuing where the last read ended" },
         { 150000, 1000, "forward jump of about one second" },
@@ -185,15 +174,12 @@ TEST_P (DecoderFormats, ReadsAtAnyPositionMatchAStraightRead)
 
     auto reader = open();
     ASSERT_NE (reader, nullptr);
+    // Four seconds of Speex at 32 kHz end before the later steps.
+    std::vector<test::ReadStep> within;
     for (const auto& step : steps)
-    {
-        // Four seconds of Speex at 32 kHz end before the later steps.
-        if (step.start + step.frames > reference.getNumSamples())
-            continue;
-        const auto block = test::readAt (*reader, step.start, step.frames);
-        EXPECT_LE (test::maxDifference (block, 0, reference, (int) step.start, step.frames), GetParam().seekTolerance)
-            << step.why << " (" << step.start << ")";
-    }
+        if (step.start + step.frames <= reference.getNumSamples())
+            within.push_back (step);
+    test::expectReadsMatch (*reader, reference, within, GetParam().seekTolerance);
 }
 
 TEST_P (DecoderFormats, ReadsPastTheEndGiveSilenceAndLaterReadsRecover)

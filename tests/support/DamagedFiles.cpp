@@ -36,13 +36,12 @@ juce::int64 offsetOf (const juce::File& file, const char* id)
     return -1;
 }
 
-bool overwriteBytes (const juce::File& file, juce::int64 offset, std::initializer_list<juce::uint8> bytes)
+bool overwriteBytes (const juce::File& file, juce::int64 offset, const std::vector<juce::uint8>& bytes)
 {
     juce::FileOutputStream out (file);
     if (out.failedToOpen() || ! out.setPosition (offset))
         return false;
-    const std::vector<juce::uint8> data (bytes);
-    return out.write (data.data(), data.size());
+    return out.write (bytes.data(), bytes.size());
 }
 
 bool overwriteBigEndian16 (const juce::File& file, juce::int64 offset, juce::uint16 value)

@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <initializer_list>
+#include <vector>
 
 namespace zelvo::test
 {
@@ -16,7 +16,7 @@ bool writeAudioFile (juce::AudioFormat& format, const juce::File& file, const ju
 juce::int64 offsetOf (const juce::File& file, const char* id);
 
 /** Overwrites bytes of the file in place at `offset`, as damage would. */
-bool overwriteBytes (const juce::File& file, juce::int64 offset, std::initializer_list<juce::uint8> bytes);
+bool overwriteBytes (const juce::File& file, juce::int64 offset, const std::vector<juce::uint8>& bytes);
 
 /** The same for a 16- or 32-bit value, big-endian (AIFF, FLAC) or little-endian (RIFF). */
 bool overwriteBigEndian16 (const juce::File& file, juce::int64 offset, juce::uint16 value);

@@ -73,6 +73,16 @@ TEST (SongDetails, RowsSayWhatIsKnownAndWhatIsNot)
     song.discNo = 2;
     EXPECT_EQ (detail (song, "Track"), "3 (disc 2)");
 
+    // DSD keeps the rate of its one-bit stream, named as DSD rates are.
+    song.path = "/music/a/song.dsf";
+    song.sampleRate = 2822400;
+    song.bitrate = 5645;
+    song.channels = 2;
+    EXPECT_EQ (detail (song, "Format"), utf8 ("DSF  \xc2\xb7  DSD64  \xc2\xb7  2.8 MHz  \xc2\xb7  stereo"));
+    song.path = "/music/a/song.dff";
+    song.sampleRate = 2 * 3072000;
+    EXPECT_EQ (detail (song, "Format"), utf8 ("DFF  \xc2\xb7  DSD128  \xc2\xb7  6.1 MHz  \xc2\xb7  stereo"));
+
     // A row that never had its time is not dated 1970.
     song.addedAt = 0;
     EXPECT_EQ (detail (song, "Added"), "-");
