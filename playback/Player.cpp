@@ -108,6 +108,7 @@ void Player::startServices()
 
     coverLink->start();
     upkeep.start();
+    folderWatcher.setPeriodicScan (periodicScanMinutes() * 60 * 1000LL);
     rescanLibrary();
 }
 
@@ -115,7 +116,21 @@ void Player::rescanLibrary()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     libraryScanner.requestScan();
+    // A folder added before a rescan is followed from now on.
+    folderWatcher.watch (songLibrary.folders());
     keepTicking();
+}
+
+void Player::setPeriodicScanMinutes (int minutes)
+{
+    minutes = juce::jlimit (0, 24 * 60, minutes);
+    settingsStore.set (settingKeys::libraryPeriodicScanMinutes, juce::String (minutes));
+    folderWatcher.setPeriodicScan (minutes * 60 * 1000LL);
+}
+
+int Player::periodicScanMinutes() const
+{
+    return (int) juce::jlimit<juce::int64> (0, 24 * 60, settingsStore.getInt (settingKeys::libraryPeriodicScanMinutes));
 }
 
 void Player::keepTicking()
@@ -407,6 +422,7 @@ void Player::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     leavePlayback (songLibrary.removeFolder (path));
+    folderWatcher.watch (songLibrary.folders());
 }
 
 void Player::leavePlayback (const std::set<SongId>& gone)
@@ -552,7 +568,7 @@ void Player::timerCallback()
         listeners.call ([] (Listener& l) { l.libraryChanged(); });
     }
 
-    if (libraryScanner.isScanning())
+    if (libraryScanner.isScanningAll())
     {
         // Ticks come faster than a large folder's count moves.
         const auto before = status.text();
