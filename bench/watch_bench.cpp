@@ -109,6 +109,7 @@ int main (int argc, char** argv)
     }
     // The folder that moves later: 1,000 songs of its own.
     const auto moving = music.getChildFile ("Moving");
+    moving.createDirectory();
     for (int i = 0; i < 1000; ++i)
         writeSong (moving.getChildFile (juce::String (i) + ".wav"), files + i);
 
@@ -155,7 +156,7 @@ int main (int argc, char** argv)
     for (const auto& song : library.allSongs())
         if (song.path.startsWith (moving.getFullPathName() + "/"))
             idsBefore[song.path.fromLastOccurrenceOf ("/", false, false)] = song.id;
-    const auto moved = music.getChildFile ("Artist 1/Moved here");
+    const auto moved = music.getChildFile ("Artist 0/Moved here");
     const auto moveStart = Clock::now();
     moving.moveFileTo (moved);
     int kept = 0;
