@@ -22,8 +22,9 @@ namespace
 {
 constexpr int stopTimeoutMs = 10000;
 constexpr size_t eventBufferBytes = 64 * 1024; // many events per read, bounded
+constexpr size_t mostFilesBeingWritten = 4096;  // past this, files are scanned as they are
 
-constexpr juce::uint32 watchedEvents = IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE
+constexpr juce::uint32 watchedEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE
                                        | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 juce::int64 nowMs()
@@ -80,7 +81,7 @@ FolderWatcher::FolderWatcher (ChangesHandler handler, Options chosen)
 
 FolderWatcher::~FolderWatcher()
 {
-    ThreadStop::stopAndWait (*this, stopTimeoutMs);
+    stop();
     removeListener (this);
     if (inotifyFd >= 0)
         ::close (inotifyFd);
@@ -101,6 +102,11 @@ void FolderWatcher::watch (const juce::StringArray& folders)
     wakeUp();
 }
 
+void FolderWatcher::stop()
+{
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
+}
+
 void FolderWatcher::setPeriodicScan (juce::int64 intervalMs)
 {
     {
@@ -109,6 +115,21 @@ void FolderWatcher::setPeriodicScan (juce::int64 intervalMs)
         foldersChanged = true; // sets the next time from the new interval
     }
     wakeUp();
+}
+
+bool FolderWatcher::isBeingWritten (const std::string& path) const
+{
+    const juce::ScopedLock lock (writingLock);
+    return beingWritten.count (path) > 0;
+}
+
+void FolderWatcher::noteWriting (const juce::String& path, bool writing)
+{
+    const juce::ScopedLock lock (writingLock);
+    if (! writing)
+        beingWritten.erase (path.toStdString());
+    else if (beingWritten.size() < mostFilesBeingWritten)
+        beingWritten.insert (path.toStdString());
 }
 
 juce::StringArray FolderWatcher::periodicFolders() const
@@ -197,6 +218,10 @@ void FolderWatcher::rebuildWatches()
         folderOfWatch.clear();
         libraryFolderOfWatch.clear();
         limitReached = false;
+        {
+            const juce::ScopedLock lock (writingLock);
+            beingWritten.clear();
+        }
         {
             const juce::ScopedLock lock (periodicLock);
             periodic.clear();
@@ -406,9 +431,15 @@ void FolderWatcher::handleEvent (int wd, juce::uint32 mask, const juce::String& 
         return;
     }
 
-    // A file being written is looked at once it is closed.
+    // A file being written is looked at once it is closed; until then scans
+    // pass over it, so that a copy in progress is never read half made.
+    if ((mask & IN_MODIFY) != 0)
+        noteWriting (path, true);
     if ((mask & (IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE)) != 0)
+    {
+        noteWriting (path, false);
         noteChange ({ folder, false });
+    }
 }
 
 void FolderWatcher::noteChange (ScanTarget target)

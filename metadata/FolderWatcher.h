@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zelvo
@@ -45,6 +47,9 @@ public:
         the ones before. Starts the thread the first time. Any thread. */
     void watch (const juce::StringArray& libraryFolders);
 
+    /** Stops the thread and waits for it: no change is told after this. */
+    void stop();
+
     /** How often folders that are not watched are scanned whole; 0: never. */
     void setPeriodicScan (juce::int64 intervalMs);
 
@@ -54,6 +59,10 @@ public:
 
     /** The number of folders watched now. */
     int watchedFolderCount() const noexcept { return watchedCount.load(); }
+
+    /** True while the file is being written: changed and not yet closed.
+        A scan passes over it; its closing brings it to the next. Any thread. */
+    bool isBeingWritten (const std::string& path) const;
 
     /** True once the watches of the folders last asked for are in place. */
     bool isReady() const noexcept { return ready.load(); }
@@ -68,6 +77,7 @@ private:
     void readEvents();
     void handleEvent (int wd, juce::uint32 mask, const juce::String& name);
     void noteChange (ScanTarget target);
+    void noteWriting (const juce::String& path, bool writing);
     void fallBackToPeriodic (const juce::String& libraryFolder, const juce::String& why);
     void tellChanges();
     void tellPeriodic();
@@ -92,6 +102,9 @@ private:
     std::vector<ScanTarget> changes;
     juce::int64 firstChangeMs = 0, lastChangeMs = 0, nextPeriodicMs = 0;
     bool limitReached = false;
+
+    mutable juce::CriticalSection writingLock;
+    std::unordered_set<std::string> beingWritten;
 
     mutable juce::CriticalSection periodicLock;
     juce::StringArray periodic;

@@ -251,6 +251,13 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
     if (excludedPaths.count (file.path) > 0)
         return;
 
+    if (isBeingWritten != nullptr && isBeingWritten (file.path))
+    {
+        if (auto known = knownSongs.find (file.path); known != knownSongs.end())
+            known->second.seen = true;
+        return;
+    }
+
     updateProgress ([] (ScanProgress& p) { ++p.found; });
 
     const auto known = knownSongs.find (file.path);

@@ -41,6 +41,10 @@ public:
                  std::function<bool()> shouldStop, std::function<void (ScanReport)> onBatchCommitted,
                  std::vector<ScanTarget> targets = {});
 
+    /** Files for which this says true are passed over (files being
+        written); a known song among them keeps its row. */
+    void passOver (std::function<bool (const std::string& path)> isBusy) { isBeingWritten = std::move (isBusy); }
+
     /** The whole pass; returns what its last commit changed (not yet reported). */
     ScanReport run();
 
@@ -127,6 +131,7 @@ private:
     std::unordered_set<std::string> excludedPaths;
     std::vector<LibraryFolder> folders;
     const std::vector<ScanTarget> targets; // empty: every library folder
+    std::function<bool (const std::string&)> isBeingWritten;
     std::unordered_multimap<std::string, std::string> pathsByKey; // audio key -> known songs that may vanish
     std::vector<PendingWrite> mayBeMoves; // new files with the key of a known song
     std::unordered_map<std::string, bool> folderImages; // folder path -> holds a cover image

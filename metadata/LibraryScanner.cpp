@@ -23,8 +23,13 @@ LibraryScanner::LibraryScanner (const juce::File& file) : juce::Thread ("Library
 LibraryScanner::~LibraryScanner()
 {
     alive->store (false);
-    ThreadStop::stopAndWait (*this, stopTimeoutMs);
+    stop();
     database.reset();
+}
+
+void LibraryScanner::stop()
+{
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
 }
 
 void LibraryScanner::requestScan()
@@ -107,6 +112,7 @@ void LibraryScanner::scanOnce (std::vector<ScanTarget> targets)
     LibraryScan scan (*database, progressLock, current,
                       [this] { return threadShouldExit() || ! database->allowsWrites(); },
                       [this] (ScanReport report) { commit (std::move (report)); }, std::move (targets));
+    scan.passOver (isBeingWritten);
     auto last = scan.run();
     running.store (false);
     logSummary (wholeLibrary);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zelvo
@@ -27,6 +28,10 @@ public:
     /** Stops a scan in progress (what it wrote so far is kept, nothing is
         removed) and waits up to ten seconds for the thread. */
     ~LibraryScanner() override;
+
+    /** Stops a scan in progress as the destructor does, and waits for the
+        thread, so that nothing it calls is used after this. */
+    void stop();
 
     /** Starts a scan, or one more after the current one. Message thread. */
     void requestScan();
@@ -49,6 +54,11 @@ public:
         its finished flag is false after an intermediate batch, true when a
         scan has ended. */
     std::function<void (const ScanReport&)> onFinished;
+
+    /** Tells whether a file (full path) is being written at the moment, so
+        that scans pass over it; called on the scanner's thread. Set before
+        the first scan. */
+    std::function<bool (const std::string& path)> isBeingWritten;
 
 private:
     void run() override;

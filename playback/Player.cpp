@@ -52,6 +52,10 @@ Player::~Player()
     // The analysis may be deep in a long song: it winds down while the rest
     // is taken apart, instead of being asked only when its turn comes.
     ThreadStop::request (analysis);
+    // The watcher feeds the scanner and the scanner asks the watcher which
+    // files are being written: both stop before either is taken apart.
+    folderWatcher.stop();
+    libraryScanner.stop();
     songLibrary.userWrites().onWritten = nullptr;
     upkeep.backUpBeforeQuitting();
     playQueue.removeChangeListener (this);
@@ -82,6 +86,7 @@ void Player::wireCallbacks()
         listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
     };
     libraryScanner.onFinished = [this] (const ScanReport& report) { scanReported (report); };
+    libraryScanner.isBeingWritten = [this] (const std::string& path) { return folderWatcher.isBeingWritten (path); };
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);

@@ -297,7 +297,7 @@ private:
     PlayQueue playQueue;
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
-    // Feeds the scanner, so it stops first.
+    // Feeds the scanner; the player stops both before they are taken apart.
     FolderWatcher folderWatcher { [this] (std::vector<ScanTarget> changed)
                                   { libraryScanner.requestFolderScan (std::move (changed)); } };
     AnalysisQueue analysis;

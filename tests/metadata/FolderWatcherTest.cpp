@@ -34,6 +34,15 @@ protected:
             if (report.finished)
                 ++scansFinished;
         };
+        scanner.isBeingWritten = [this] (const std::string& path) { return watcher != nullptr && watcher->isBeingWritten (path); };
+    }
+
+    ~FolderWatcherTest() override
+    {
+        // Each asks the other: neither may go while the other runs.
+        if (watcher != nullptr)
+            watcher->stop();
+        scanner.stop();
     }
 
     juce::File music (const juce::String& relative) const { return temp.file ("music/" + relative); }
@@ -190,16 +199,26 @@ TEST_F (FolderWatcherTest, AFileBeingWrittenSlowlyIsReadOnceWhenComplete)
         out.writeShort (16);
         out.write ("data", 4);
         out.writeInt ((int) dataBytes);
-        juce::HeapBlock<char> slice ((size_t) (8 * 1024 * 1024), true);
-        for (juce::int64 written = 0; written < dataBytes; written += 8 * 1024 * 1024)
+        constexpr int slices = 25;
+        constexpr int sliceBytes = (int) (dataBytes / slices);
+        juce::HeapBlock<char> slice ((size_t) sliceBytes, true);
+        for (int i = 0; i < slices; ++i)
         {
-            ASSERT_TRUE (out.write (slice.get(), 8 * 1024 * 1024));
+            ASSERT_TRUE (out.write (slice.get(), (size_t) sliceBytes));
             out.flush();
+            if (i == slices / 2)
+            {
+                // Another file in the same folder has the folder scanned
+                // while the large one is half written.
+                test::writeTone (music ("lib/small.wav"), 440.0);
+                ASSERT_TRUE (songsBecome (1));
+                EXPECT_EQ (idOf (file), -1);
+            }
             juce::Thread::sleep (40); // slower than the watcher settles
         }
     }
 
-    ASSERT_TRUE (songsBecome (1));
+    ASSERT_TRUE (songsBecome (2));
     const auto id = idOf (file);
     EXPECT_EQ (scalar ("SELECT file_size FROM songs WHERE id = " + juce::String (id)), file.getSize());
     EXPECT_NEAR ((double) scalar ("SELECT CAST(duration AS INTEGER) FROM songs WHERE id = " + juce::String (id)),
