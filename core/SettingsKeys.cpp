@@ -63,6 +63,10 @@ const SettingKey cdFormat { "cd.format", Type::text, "flac" };
 // Where imports are written; empty until the user picks a folder.
 const SettingKey cdFolder { "cd.folder", Type::text, "" };
 const SettingKey cdEject { "cd.eject", Type::boolean, "1" };
+
+// How often, in minutes, library folders that cannot be watched (network and
+// FUSE mounts, or past the system's limit of watches) are scanned; 0: never.
+const SettingKey libraryPeriodicScanMinutes { "library.periodicScanMinutes", Type::integer, "15" };
 } // namespace settingKeys
 
 const std::vector<SettingKey>& allSettingKeys()
@@ -76,7 +80,7 @@ const std::vector<SettingKey>& allSettingKeys()
         eqEnabled, eqGains, eqPreset, songsSort,
         analysisBackground, coversOnline, lyricsOnline,
         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,
-        cdFormat, cdFolder, cdEject,
+        cdFormat, cdFolder, cdEject, libraryPeriodicScanMinutes,
     };
     return keys;
 }

@@ -31,7 +31,7 @@ extern const SettingKey uiTheme, windowBounds, windowHideOnClose, miniBounds, mi
                         eqEnabled, eqGains, eqPreset, songsSort,
                         analysisBackground, coversOnline, lyricsOnline,
                         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,
-                        cdFormat, cdFolder, cdEject;
+                        cdFormat, cdFolder, cdEject, libraryPeriodicScanMinutes;
 } // namespace settingKeys
 
 /** Every key above, in the order they are declared. */

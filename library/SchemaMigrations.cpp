@@ -169,6 +169,12 @@ INSERT INTO excluded_songs_exact (path) SELECT path FROM excluded_songs;
 DROP TABLE excluded_songs;
 ALTER TABLE excluded_songs_exact RENAME TO excluded_songs;
 )SQL";
+
+// What a file's content looks like, so that a file that moved is known as
+// the song it was. Empty until the scanner has looked at the file again.
+const char* const version5 = R"SQL(
+ALTER TABLE songs ADD COLUMN audio_key TEXT NOT NULL DEFAULT '';
+)SQL";
 } // namespace
 
 const std::vector<juce::String>& schemaMigrationScripts()
@@ -178,6 +184,7 @@ const std::vector<juce::String>& schemaMigrationScripts()
         juce::String::fromUTF8 (version2),
         juce::String::fromUTF8 (version3),
         juce::String::fromUTF8 (version4),
+        juce::String::fromUTF8 (version5),
     };
     return scripts;
 }

@@ -17,9 +17,10 @@ const char* const loadQuery =
     " FROM songs s LEFT JOIN song_analysis a ON a.song_id = s.id"
     " LEFT JOIN online_covers oc ON oc.song_id = s.id AND oc.status IN ('found', 'chosen')";
 
-// The file's columns, in the order both inserts bind them from 1.
+// The file's columns, in the order the writes bind them; a new row also
+// binds its added time after them.
 const char* const fileColumns = "path, title, artist, album_artist, album, genre, composer, year, track_no, disc_no, "
-                                "duration, sample_rate, bitrate, channels, file_size, file_mtime, has_artwork, added_at";
+                                "duration, sample_rate, bitrate, channels, file_size, file_mtime, has_artwork, audio_key";
 constexpr int fileColumnCount = 18;
 
 const char* const upsertTail =
@@ -28,7 +29,7 @@ const char* const upsertTail =
     "genre = excluded.genre, composer = excluded.composer, year = excluded.year, track_no = excluded.track_no, "
     "disc_no = excluded.disc_no, duration = excluded.duration, sample_rate = excluded.sample_rate, "
     "bitrate = excluded.bitrate, channels = excluded.channels, file_size = excluded.file_size, "
-    "file_mtime = excluded.file_mtime, has_artwork = excluded.has_artwork RETURNING id";
+    "file_mtime = excluded.file_mtime, has_artwork = excluded.has_artwork, audio_key = excluded.audio_key RETURNING id";
 
 // Far below SQLite's limit on bound values, and small enough to keep each query quick.
 constexpr size_t idsPerQuery = 500;
@@ -75,8 +76,15 @@ void bindFile (Statement& statement, int first, const SongsTable::FileFacts& fil
              .bind (i++, tags.genre).bind (i++, tags.composer).bind (i++, tags.year).bind (i++, tags.trackNo)
              .bind (i++, tags.discNo).bind (i++, tags.duration).bind (i++, tags.sampleRate).bind (i++, tags.bitrate)
              .bind (i++, tags.channels).bind (i++, file.fileSize).bind (i++, file.fileMtime)
-             .bind (i++, (int) file.artwork).bind (i++, juce::Time::currentTimeMillis());
+             .bind (i++, (int) file.artwork).bind (i++, file.audioKey);
     jassert (i == first + fileColumnCount);
+}
+
+/** The file's columns and its added time (now), from `first` on. */
+void bindNewFile (Statement& statement, int first, const SongsTable::FileFacts& file, const TagFields& tags)
+{
+    bindFile (statement, first, file, tags);
+    statement.bind (first + fileColumnCount, juce::Time::currentTimeMillis());
 }
 
 juce::String placeholders (int count)
@@ -162,7 +170,7 @@ juce::int64 SongsTable::idOfPath (const juce::String& path)
 
 void SongsTable::forEachStoredFile (const std::function<void (const StoredFile&)>& visit)
 {
-    Statement query (db, "SELECT id, path, file_mtime, file_size, folder_id IS NULL, has_artwork FROM songs");
+    Statement query (db, "SELECT id, path, file_mtime, file_size, folder_id IS NULL, has_artwork, audio_key FROM songs");
     while (query.step())
     {
         StoredFile file;
@@ -172,6 +180,7 @@ void SongsTable::forEachStoredFile (const std::function<void (const StoredFile&)
         file.fileSize = query.columnInt (3);
         file.addedOnItsOwn = query.columnInt (4) != 0;
         file.artwork = (ArtworkSource) juce::jlimit<juce::int64> (0, 2, query.columnInt (5));
+        file.audioKey = query.columnText (6);
         visit (file);
     }
 }
@@ -179,21 +188,40 @@ void SongsTable::forEachStoredFile (const std::function<void (const StoredFile&)
 //==============================================================================
 juce::int64 SongsTable::storeScanned (const FileFacts& file, juce::int64 folderId, const TagFields& tags)
 {
-    static const auto sql = juce::String ("INSERT INTO songs (folder_id, ") + fileColumns + ") VALUES ("
-                            + placeholders (fileColumnCount + 1) + ")" + upsertTail;
+    static const auto sql = juce::String ("INSERT INTO songs (folder_id, ") + fileColumns + ", added_at) VALUES ("
+                            + placeholders (fileColumnCount + 2) + ")" + upsertTail;
     auto& upsert = prepared (upsertStatement, sql.toRawUTF8());
     upsert.bind (1, folderId);
-    bindFile (upsert, 2, file, tags);
+    bindNewFile (upsert, 2, file, tags);
     return returnedId (upsert);
+}
+
+bool SongsTable::moveScanned (juce::int64 id, const FileFacts& file, juce::int64 folderId, const TagFields& tags)
+{
+    static const auto sql = juce::String ("UPDATE songs SET (folder_id, ") + fileColumns + ") = ("
+                            + placeholders (fileColumnCount + 1) + ") WHERE id = ? RETURNING id";
+    auto& update = prepared (moveStatement, sql.toRawUTF8());
+    update.bind (1, folderId);
+    bindFile (update, 2, file, tags);
+    update.bind (fileColumnCount + 2, id);
+    return returnedId (update) == id;
+}
+
+bool SongsTable::setAudioKey (juce::int64 id, const juce::String& key)
+{
+    auto& update = prepared (audioKeyStatement, "UPDATE songs SET audio_key = ? WHERE id = ?");
+    const bool written = update.bind (1, key).bind (2, id).run();
+    update.reset();
+    return written;
 }
 
 juce::int64 SongsTable::addOnItsOwn (const FileFacts& file, const TagFields& tags)
 {
     // The scanner may be writing the same file at this moment: whichever row
     // came first is the song.
-    Statement insert (db, juce::String ("INSERT INTO songs (") + fileColumns + ") VALUES ("
-                              + placeholders (fileColumnCount) + ") ON CONFLICT(path) DO NOTHING RETURNING id");
-    bindFile (insert, 1, file, tags);
+    Statement insert (db, juce::String ("INSERT INTO songs (") + fileColumns + ", added_at) VALUES ("
+                              + placeholders (fileColumnCount + 1) + ") ON CONFLICT(path) DO NOTHING RETURNING id");
+    bindNewFile (insert, 1, file, tags);
     if (const auto id = returnedId (insert); id != 0)
         return id;
     return idOfPath (file.path);

@@ -48,6 +48,7 @@ public:
         juce::int64 fileSize = 0;
         bool addedOnItsOwn = false; // not from a library folder
         ArtworkSource artwork = ArtworkSource::none;
+        juce::String audioKey; // empty until the file has been looked at since keys were kept
     };
     void forEachStoredFile (const std::function<void (const StoredFile&)>& visit);
 
@@ -59,12 +60,21 @@ public:
         juce::int64 fileSize = 0;
         juce::int64 fileMtime = 0;
         ArtworkSource artwork = ArtworkSource::none;
+        /** What the file's content looks like; a file at a new path with the
+            key of one that vanished is that song moved. Empty when unknown. */
+        juce::String audioKey;
     };
 
     /** Adds or rewrites the row of a file found under a library folder. An
         existing row keeps its added time, favourite mark and statistics.
         Returns the row's id, or 0 when it could not be written. */
     juce::int64 storeScanned (const FileFacts& file, juce::int64 folderId, const TagFields& tags);
+
+    /** The song's file moved: the row takes the new path, folder and what the
+        file holds, and keeps its id, so everything kept for the song stays
+        with it. False when no row was changed. */
+    bool moveScanned (juce::int64 id, const FileFacts& file, juce::int64 folderId, const TagFields& tags);
+    bool setAudioKey (juce::int64 id, const juce::String& key);
 
     /** Adds a file from outside the library folders as a song of its own. A
         row that already has this path is left as it is; either way its id is
@@ -100,6 +110,6 @@ private:
     Statement& prepared (Statement& statement, const char* sql);
 
     Database& db;
-    Statement upsertStatement, artworkStatement, removeStatement;
+    Statement upsertStatement, moveStatement, audioKeyStatement, artworkStatement, removeStatement;
 };
 } // namespace zelvo

@@ -107,7 +107,8 @@ bool listFolder (const std::string& path, FolderIds& visited, std::vector<Entry>
     return true;
 }
 
-bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& visit, WalkProblems& problems)
+bool walkFolder (const std::string& path, bool recursive, FolderIds& visited, const Visitor& visit,
+                 WalkProblems& problems)
 {
     std::vector<Entry> entries;
     if (! listFolder (path, visited, entries, problems))
@@ -125,7 +126,7 @@ bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& vis
     {
         if (entry.isFolder)
         {
-            if (! walkFolder (childPath (path, entry.name), visited, visit, problems))
+            if (recursive && ! walkFolder (childPath (path, entry.name), true, visited, visit, problems))
                 return false;
             continue;
         }
@@ -140,10 +141,10 @@ bool walkFolder (const std::string& path, FolderIds& visited, const Visitor& vis
 }
 } // namespace
 
-bool walkFiles (const juce::File& root, const Visitor& visit, WalkProblems& problems)
+bool walkFiles (const juce::File& root, const Visitor& visit, WalkProblems& problems, bool recursive)
 {
     FolderIds visited;
-    return walkFolder (root.getFullPathName().toStdString(), visited, visit, problems);
+    return walkFolder (root.getFullPathName().toStdString(), recursive, visited, visit, problems);
 }
 
 bool isEmptyFolder (const juce::File& folder)

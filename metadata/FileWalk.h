@@ -41,10 +41,11 @@ struct WalkProblems
     a folder already visited (a link loop, or the same folder reached twice)
     is not walked again. Unreadable folders and names that are not UTF-8 are
     passed over and noted in `problems`. The visitor returns false to stop
-    the walk; walkFiles then returns false. */
+    the walk; walkFiles then returns false. Not recursive: only the files
+    directly in `root`. */
 bool walkFiles (const juce::File& root,
                 const std::function<bool (const WalkedFile& file, const FolderFiles& folder)>& visit,
-                WalkProblems& problems);
+                WalkProblems& problems, bool recursive = true);
 
 /** True when the folder can be listed and holds nothing at all: how the
     mount point of a drive that is not mounted looks. */

@@ -6,6 +6,7 @@
 #include "library/FoldersTable.h"
 #include "library/Transaction.h"
 #include "metadata/ArtworkCache.h"
+#include "metadata/AudioKey.h"
 #include "metadata/FileWalk.h"
 
 #include <algorithm>
@@ -45,12 +46,14 @@ juce::String escapedName (const std::string& bytes)
 } // namespace
 
 LibraryScan::LibraryScan (Database& database, juce::CriticalSection& lock, ScanProgress& record,
-                          std::function<bool()> stop, std::function<void (ScanReport)> batchCommitted)
+                          std::function<bool()> stop, std::function<void (ScanReport)> batchCommitted,
+                          std::vector<ScanTarget> folderTargets)
     : db (database),
       progressLock (lock),
       progress (record),
       shouldStop (std::move (stop)),
       onBatchCommitted (std::move (batchCommitted)),
+      targets (mergedTargets (std::move (folderTargets))),
       songRows (database)
 {
 }
@@ -63,17 +66,29 @@ ScanReport LibraryScan::run()
     loadExcludedPaths();
     loadFolders();
 
-    for (const auto& folder : folders)
+    if (targets.empty())
     {
-        if (shouldStop())
-            break;
-        scanFolder (folder);
+        for (const auto& folder : folders)
+        {
+            if (shouldStop())
+                break;
+            scanFolder (folder, { folder.path, true });
+        }
+    }
+    else
+    {
+        scanTargets();
     }
     writePending (false);
 
-    // A scan cut short has not seen every file, so it cannot tell which are gone.
+    // A scan cut short has not seen every file, so it cannot tell which are
+    // gone, nor which new ones are songs that moved; those wait for the next.
     if (! shouldStop())
+    {
+        resolveMoves();
+        writePending (false);
         removeUnseen();
+    }
 
     return std::exchange (batch, {});
 }
@@ -86,9 +101,28 @@ void LibraryScan::loadKnownSongs()
         song.id = stored.id;
         song.fileMtime = stored.fileMtime;
         song.fileSize = stored.fileSize;
-        song.seen = stored.addedOnItsOwn; // songs added on their own are never removed
+        auto path = stored.path.toStdString();
+        // Songs added on their own are never removed, nor those that this
+        // pass does not look at.
+        song.seen = stored.addedOnItsOwn || ! inScope (path);
         song.artwork = stored.artwork;
-        knownSongs[stored.path.toStdString()] = song;
+        song.hasAudioKey = stored.audioKey.isNotEmpty();
+        if (! song.seen && song.hasAudioKey)
+            pathsByKey.emplace (stored.audioKey.toStdString(), path);
+        knownSongs[std::move (path)] = song;
+    });
+}
+
+bool LibraryScan::inScope (const std::string& path) const
+{
+    if (targets.empty())
+        return true;
+
+    const auto text = fromUtf8 (path);
+    const auto folder = text.upToLastOccurrenceOf ("/", false, false);
+    return std::any_of (targets.begin(), targets.end(), [&] (const ScanTarget& target)
+    {
+        return target.recursive ? isInOrBelow (text, target.folder) : folder == target.folder;
     });
 }
 
@@ -107,7 +141,25 @@ void LibraryScan::loadFolders()
 }
 
 //==============================================================================
-void LibraryScan::scanFolder (const LibraryFolder& folder)
+void LibraryScan::scanTargets()
+{
+    for (const auto& target : targets)
+    {
+        if (shouldStop())
+            return;
+
+        // The library folder that holds the target: the innermost, should one lie in another.
+        const LibraryFolder* owner = nullptr;
+        for (const auto& folder : folders)
+            if (isInOrBelow (target.folder, folder.path) && (owner == nullptr || folder.path.length() > owner->path.length()))
+                owner = &folder;
+
+        if (owner != nullptr)
+            scanFolder (*owner, target);
+    }
+}
+
+void LibraryScan::scanFolder (const LibraryFolder& folder, const ScanTarget& target)
 {
     updateProgress ([&] (ScanProgress& p) { p.currentFolder = folder.path; });
 
@@ -122,15 +174,21 @@ void LibraryScan::scanFolder (const LibraryFolder& folder)
         return;
     }
 
+    // A folder inside that is no longer there was deleted or moved away:
+    // its songs are gone, unless they turn up elsewhere in this pass.
+    const juce::File start (target.folder);
+    if (start != root && ! start.isDirectory())
+        return;
+
     WalkProblems problems;
-    walkFiles (root, [&] (const WalkedFile& file, const FolderFiles& folderFiles)
+    walkFiles (start, [&] (const WalkedFile& file, const FolderFiles& folderFiles)
                {
                    if (shouldStop())
                        return false;
                    handleFile (folder, file, folderFiles);
                    return true;
                },
-               problems);
+               problems, target.recursive);
     noteWalkProblems (problems, folder.path);
 }
 
@@ -193,6 +251,13 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
     if (excludedPaths.count (file.path) > 0)
         return;
 
+    if (isBeingWritten != nullptr && isBeingWritten (file.path))
+    {
+        if (auto known = knownSongs.find (file.path); known != knownSongs.end())
+            known->second.seen = true;
+        return;
+    }
+
     updateProgress ([] (ScanProgress& p) { ++p.found; });
 
     const auto known = knownSongs.find (file.path);
@@ -200,7 +265,10 @@ void LibraryScan::handleFile (const LibraryFolder& folder, const WalkedFile& fil
     {
         known->second.seen = true;
         if (known->second.fileMtime == file.modifiedMs && known->second.fileSize == file.size)
+        {
             checkFolderImage (known->second, file, folderFiles);
+            noteAudioKey (known->second, file);
+        }
         else
             readFile (folder, file, folderFiles, true);
     }
@@ -225,11 +293,30 @@ void LibraryScan::checkFolderImage (KnownSong& song, const WalkedFile& file, con
         return;
 
     PendingWrite write;
+    write.kind = PendingWrite::Kind::artwork;
     write.known = true;
     write.id = song.id;
     write.facts.artwork = wanted;
     pending.push_back (std::move (write));
     song.artwork = wanted;
+}
+
+void LibraryScan::noteAudioKey (KnownSong& song, const WalkedFile& file)
+{
+    // Rows stored before keys were kept get theirs once, so that their files
+    // are recognised when they move.
+    if (song.hasAudioKey)
+        return;
+
+    PendingWrite write;
+    write.kind = PendingWrite::Kind::audioKey;
+    write.known = true;
+    write.id = song.id;
+    write.facts.audioKey = audioKeyOf (juce::File (fromUtf8 (file.path)), file.size);
+    if (write.facts.audioKey.isEmpty())
+        return;
+    pending.push_back (std::move (write));
+    song.hasAudioKey = true;
 }
 
 void LibraryScan::readFile (const LibraryFolder& folder, const WalkedFile& file, const FolderFiles& folderFiles,
@@ -250,7 +337,7 @@ void LibraryScan::readFile (const LibraryFolder& folder, const WalkedFile& file,
     if (write.tags.title.isEmpty())
         write.tags.title = songFile.getFileNameWithoutExtension();
 
-    write.tagsRead = true;
+    write.kind = PendingWrite::Kind::tags;
     write.known = known;
     write.folderId = folder.id;
     write.facts.path = path;
@@ -259,7 +346,47 @@ void LibraryScan::readFile (const LibraryFolder& folder, const WalkedFile& file,
     write.facts.artwork = write.tags.hasPicture
                               ? ArtworkSource::embedded
                               : (folderHasImage (file, folderFiles) ? ArtworkSource::folderImage : ArtworkSource::none);
-    pending.push_back (std::move (write));
+    write.facts.audioKey = audioKeyOf (songFile, file.size);
+
+    // Whether this is a song that moved is known only once the pass has
+    // seen whether the file it looks like is still there.
+    if (! known && write.facts.audioKey.isNotEmpty() && pathsByKey.count (write.facts.audioKey.toStdString()) > 0)
+        mayBeMoves.push_back (std::move (write));
+    else
+        pending.push_back (std::move (write));
+}
+
+LibraryScan::KnownSong* LibraryScan::vanishedSongWithKey (const juce::String& key)
+{
+    const auto [first, last] = pathsByKey.equal_range (key.toStdString());
+    for (auto candidate = first; candidate != last; ++candidate)
+    {
+        auto song = knownSongs.find (candidate->second);
+        // The walk may have missed a file that is still there (its folder
+        // changed under it): a song is taken as moved only if its file is gone.
+        if (song != knownSongs.end() && ! song->second.seen
+            && ! juce::File (fromUtf8 (candidate->second)).exists())
+            return &song->second;
+    }
+    return nullptr;
+}
+
+void LibraryScan::resolveMoves()
+{
+    for (auto& write : mayBeMoves)
+    {
+        if (auto* song = vanishedSongWithKey (write.facts.audioKey))
+        {
+            song->seen = true;
+            write.kind = PendingWrite::Kind::move;
+            write.known = true;
+            write.id = song->id;
+        }
+        pending.push_back (std::move (write));
+        if ((int) pending.size() >= batchSize)
+            writePending (true);
+    }
+    mayBeMoves.clear();
 }
 
 bool LibraryScan::folderHasImage (const WalkedFile& file, const FolderFiles& folderFiles)
@@ -294,7 +421,7 @@ void LibraryScan::writePending (bool report)
         return;
 
     ScanReport written;
-    int added = 0, updated = 0, failed = 0;
+    int added = 0, updated = 0, moved = 0, failed = 0;
     const auto count = (int) pending.size();
     const bool committed = inTransaction ([&]
     {
@@ -307,7 +434,9 @@ void LibraryScan::writePending (bool report)
             }
 
             written.written.push_back (write.id);
-            if (write.tagsRead)
+            if (write.kind == PendingWrite::Kind::move)
+                ++moved;
+            else if (write.kind == PendingWrite::Kind::tags)
                 ++(write.known ? updated : added);
         }
     });
@@ -321,7 +450,7 @@ void LibraryScan::writePending (bool report)
         return;
     }
 
-    updateProgress ([&] (ScanProgress& p) { p.added += added; p.updated += updated; p.notStored += failed; });
+    updateProgress ([&] (ScanProgress& p) { p.added += added; p.updated += updated; p.moved += moved; p.notStored += failed; });
     batch.written.insert (batch.written.end(), written.written.begin(), written.written.end());
     if (report)
         reportBatch();
@@ -329,8 +458,17 @@ void LibraryScan::writePending (bool report)
 
 bool LibraryScan::applyWrite (PendingWrite& write)
 {
-    if (! write.tagsRead)
-        return songRows.setArtworkSource (write.id, write.facts.artwork);
+    switch (write.kind)
+    {
+        case PendingWrite::Kind::artwork:
+            return songRows.setArtworkSource (write.id, write.facts.artwork);
+        case PendingWrite::Kind::audioKey:
+            return songRows.setAudioKey (write.id, write.facts.audioKey);
+        case PendingWrite::Kind::move:
+            return songRows.moveScanned (write.id, write.facts, write.folderId, write.tags);
+        case PendingWrite::Kind::tags:
+            break;
+    }
 
     write.id = songRows.storeScanned (write.facts, write.folderId, write.tags);
     return write.id != 0;

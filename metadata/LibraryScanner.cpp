@@ -7,6 +7,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <utility>
+
 namespace zelvo
 {
 namespace
@@ -21,13 +23,36 @@ LibraryScanner::LibraryScanner (const juce::File& file) : juce::Thread ("Library
 LibraryScanner::~LibraryScanner()
 {
     alive->store (false);
-    ThreadStop::stopAndWait (*this, stopTimeoutMs);
+    stop();
     database.reset();
+}
+
+void LibraryScanner::stop()
+{
+    ThreadStop::stopAndWait (*this, stopTimeoutMs);
 }
 
 void LibraryScanner::requestScan()
 {
     rescanRequested.store (true);
+    wake();
+}
+
+void LibraryScanner::requestFolderScan (std::vector<ScanTarget> folders)
+{
+    if (folders.empty())
+        return;
+    {
+        const juce::ScopedLock lock (targetsLock);
+        requestedTargets.insert (requestedTargets.end(), folders.begin(), folders.end());
+        targetsRequested.store (true);
+    }
+    wake();
+}
+
+void LibraryScanner::wake()
+{
+    const juce::ScopedLock lock (targetsLock); // one start, whichever thread asks
     if (isThreadRunning())
         notify();
     else
@@ -46,24 +71,21 @@ void LibraryScanner::run()
 
     while (! threadShouldExit())
     {
-        // A library that cannot be written to is not scanned: nothing found
-        // could be kept. Damage found during a scan ends it.
-        if (rescanRequested.exchange (false) && database->allowsWrites())
+        // A whole scan takes in the folders asked for meanwhile.
+        const bool whole = rescanRequested.exchange (false);
+        std::vector<ScanTarget> targets;
         {
-            // Opened while the file could only be read, this connection
-            // would go on failing after the file can be written again.
-            if (database->writeTrouble().has_value())
-                database->regainWriting();
+            const juce::ScopedLock lock (targetsLock);
+            if (whole || targetsRequested.load())
+            {
+                targets = std::exchange (requestedTargets, {});
+                targetsRequested.store (false);
+            }
+        }
 
-            running.store (true);
-            LibraryScan scan (*database, progressLock, current,
-                              [this] { return threadShouldExit() || ! database->allowsWrites(); },
-                              [this] (ScanReport report) { commit (std::move (report)); });
-            auto last = scan.run();
-            running.store (false);
-            logSummary();
-            last.finished = true;
-            commit (std::move (last));
+        if (whole || ! targets.empty())
+        {
+            scanOnce (whole ? std::vector<ScanTarget>() : std::move (targets));
             continue; // a request made during the scan is served at once
         }
         wait (-1);
@@ -72,14 +94,48 @@ void LibraryScanner::run()
     database.reset();
 }
 
-void LibraryScanner::logSummary() const
+void LibraryScanner::scanOnce (std::vector<ScanTarget> targets)
+{
+    // A library that cannot be written to is not scanned: nothing found
+    // could be kept. Damage found during a scan ends it.
+    if (! database->allowsWrites())
+        return;
+
+    // Opened while the file could only be read, this connection
+    // would go on failing after the file can be written again.
+    if (database->writeTrouble().has_value())
+        database->regainWriting();
+
+    const bool wholeLibrary = targets.empty();
+    scanningTargets.store (! wholeLibrary);
+    running.store (true);
+    LibraryScan scan (*database, progressLock, current,
+                      [this] { return threadShouldExit() || ! database->allowsWrites(); },
+                      [this] (ScanReport report) { commit (std::move (report)); }, std::move (targets));
+    scan.passOver (isBeingWritten);
+    auto last = scan.run();
+    running.store (false);
+    logSummary (wholeLibrary);
+    last.finished = true;
+    last.wholeLibrary = wholeLibrary;
+    commit (std::move (last));
+}
+
+void LibraryScanner::logSummary (bool wholeLibrary) const
 {
     const auto p = progress();
     const bool stopped = threadShouldExit() || ! database->allowsWrites();
-    Log::info ("scanner", juce::String (stopped ? "Scan stopped: " : "Scan finished: ")
-                              + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
-                              + juce::String (p.updated) + " updated, " + juce::String (p.removed) + " removed, "
-                              + "longest write " + juce::String (p.longestWriteLockMs, 1) + " ms");
+    const auto summary = juce::String (stopped ? "Scan stopped: " : "Scan finished: ")
+                         + (wholeLibrary ? "" : "changed folders, ")
+                         + juce::String (p.found) + " files, " + juce::String (p.added) + " added, "
+                         + juce::String (p.updated) + " updated, " + juce::String (p.moved) + " moved, "
+                         + juce::String (p.removed) + " removed, "
+                         + "longest write " + juce::String (p.longestWriteLockMs, 1) + " ms";
+    // What watching finds is frequent and small: its line is for the debug log.
+    if (wholeLibrary)
+        Log::info ("scanner", summary);
+    else
+        Log::debug ("scanner", summary);
     if (p.notStored > 0)
         Log::warning ("scanner", juce::String (p.notStored) + (p.notStored == 1 ? " change" : " changes")
                                      + " found by the scan could not be stored; the next scan tries again");

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "metadata/ScanReport.h"
+#include "metadata/ScanTarget.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zelvo
 {
@@ -26,12 +29,23 @@ public:
         removed) and waits up to ten seconds for the thread. */
     ~LibraryScanner() override;
 
+    /** Stops a scan in progress as the destructor does, and waits for the
+        thread, so that nothing it calls is used after this. */
+    void stop();
+
     /** Starts a scan, or one more after the current one. Message thread. */
     void requestScan();
 
+    /** Starts a scan of just these folders (what changed in them), or one
+        after the current scan; requests made meanwhile are served together,
+        and a whole scan asked for meanwhile takes them in. Any thread. */
+    void requestFolderScan (std::vector<ScanTarget> folders);
+
     bool isScanning() const noexcept { return running.load(); }
     /** Scanning, or a scan was asked for and has not begun yet. */
-    bool isBusy() const noexcept { return running.load() || rescanRequested.load(); }
+    bool isBusy() const noexcept { return running.load() || rescanRequested.load() || targetsRequested.load(); }
+    /** Scanning the whole library: what the status bar shows. */
+    bool isScanningAll() const noexcept { return running.load() && ! scanningTargets.load(); }
 
     /** A copy of the counters, consistent with each other. */
     ScanProgress progress() const;
@@ -41,15 +55,26 @@ public:
         scan has ended. */
     std::function<void (const ScanReport&)> onFinished;
 
+    /** Tells whether a file (full path) is being written at the moment, so
+        that scans pass over it; called on the scanner's thread. Set before
+        the first scan. */
+    std::function<bool (const std::string& path)> isBeingWritten;
+
 private:
     void run() override;
+    void wake();
+    void scanOnce (std::vector<ScanTarget> targets);
     void commit (ScanReport report);
-    void logSummary() const;
+    void logSummary (bool wholeLibrary) const;
 
     const juce::File databaseFile;
     const std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     std::atomic<bool> running { false };
     std::atomic<bool> rescanRequested { false };
+    std::atomic<bool> targetsRequested { false };
+    std::atomic<bool> scanningTargets { false };
+    juce::CriticalSection targetsLock;
+    std::vector<ScanTarget> requestedTargets;
 
     juce::CriticalSection progressLock;
     ScanProgress current;

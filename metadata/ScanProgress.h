@@ -12,6 +12,7 @@ struct ScanProgress
     int added = 0;      // new rows
     int updated = 0;    // changed files rewritten
     int removed = 0;    // rows deleted
+    int moved = 0;      // songs whose files moved, kept with their ids
     int notStored = 0;  // changes found (new, changed or gone files) that the database did not take
     int unreadable = 0; // files whose tags could not be read
     int badNames = 0;   // files and folders passed over: names not valid UTF-8

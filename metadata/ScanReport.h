@@ -11,6 +11,7 @@ namespace zelvo
 struct ScanReport
 {
     bool finished = false;                 // false after an intermediate batch
+    bool wholeLibrary = true;              // false for a scan of changed folders only
     std::vector<juce::int64> written;      // rows added or rewritten in this commit
     std::vector<juce::int64> removed;      // rows deleted in this commit
     ScanProgress progress;                 // the counters as they stood at the commit

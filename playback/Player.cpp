@@ -52,6 +52,10 @@ Player::~Player()
     // The analysis may be deep in a long song: it winds down while the rest
     // is taken apart, instead of being asked only when its turn comes.
     ThreadStop::request (analysis);
+    // The watcher feeds the scanner and the scanner asks the watcher which
+    // files are being written: both stop before either is taken apart.
+    folderWatcher.stop();
+    libraryScanner.stop();
     songLibrary.userWrites().onWritten = nullptr;
     upkeep.backUpBeforeQuitting();
     playQueue.removeChangeListener (this);
@@ -84,6 +88,7 @@ void Player::wireCallbacks()
         listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
     };
     libraryScanner.onFinished = [this] (const ScanReport& report) { scanReported (report); };
+    libraryScanner.isBeingWritten = [this] (const std::string& path) { return folderWatcher.isBeingWritten (path); };
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
@@ -110,6 +115,7 @@ void Player::startServices()
 
     coverLink->start();
     upkeep.start();
+    folderWatcher.setPeriodicScan (periodicScanMinutes() * 60 * 1000LL);
     rescanLibrary();
 }
 
@@ -117,7 +123,21 @@ void Player::rescanLibrary()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     libraryScanner.requestScan();
+    // A folder added before a rescan is followed from now on.
+    folderWatcher.watch (songLibrary.folders());
     keepTicking();
+}
+
+void Player::setPeriodicScanMinutes (int minutes)
+{
+    minutes = juce::jlimit (0, 24 * 60, minutes);
+    settingsStore.set (settingKeys::libraryPeriodicScanMinutes, juce::String (minutes));
+    folderWatcher.setPeriodicScan (minutes * 60 * 1000LL);
+}
+
+int Player::periodicScanMinutes() const
+{
+    return (int) juce::jlimit<juce::int64> (0, 24 * 60, settingsStore.getInt (settingKeys::libraryPeriodicScanMinutes));
 }
 
 void Player::keepTicking()
@@ -435,6 +455,7 @@ void Player::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     leavePlayback (songLibrary.removeFolder (path));
+    folderWatcher.watch (songLibrary.folders());
 }
 
 void Player::leavePlayback (const std::set<SongId>& gone)
@@ -593,7 +614,7 @@ void Player::timerCallback()
 
     songTransitions.update (currentSong, audioEngine.isPlaying());
 
-    if (libraryScanner.isScanning())
+    if (libraryScanner.isScanningAll())
     {
         // Ticks come faster than a large folder's count moves.
         const auto before = status.text();

@@ -7,6 +7,7 @@
 #include "library/Library.h"
 #include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
+#include "metadata/FolderWatcher.h"
 #include "metadata/LibraryScanner.h"
 #include "online/CoverFinder.h"
 #include "online/LastFm.h"
@@ -119,6 +120,7 @@ public:
     PlayQueue& queue() noexcept { return playQueue; }
     ArtworkCache& artworkCache() noexcept { return artwork; }
     LibraryScanner& scanner() noexcept { return libraryScanner; }
+    FolderWatcher& watcher() noexcept { return folderWatcher; }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
     LastFm& lastFm() noexcept { return lastFmService; }
     LrcLib& lrcLib() noexcept { return lyricsService; }
@@ -195,6 +197,10 @@ public:
     /** Removes the music folder and its songs from the library (the files
         stay); its songs leave the queue as removeSongs has them leave. */
     void removeFolder (const juce::String& path);
+
+    /** How often folders that cannot be watched are scanned; 0: never. Stored. */
+    void setPeriodicScanMinutes (int minutes);
+    int periodicScanMinutes() const;
 
     /** Embeds the picture in each song's file; returns how many files were written. */
     int setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture);
@@ -299,6 +305,9 @@ private:
     PlayQueue playQueue;
     ArtworkCache artwork;
     LibraryScanner libraryScanner;
+    // Feeds the scanner; the player stops both before they are taken apart.
+    FolderWatcher folderWatcher { [this] (std::vector<ScanTarget> changed)
+                                  { libraryScanner.requestFolderScan (std::move (changed)); } };
     AnalysisQueue analysis;
     LastFm lastFmService;
     LrcLib lyricsService;

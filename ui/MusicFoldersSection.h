@@ -11,7 +11,8 @@ class LibraryFolderActions;
 class Player;
 
 /** "Library folders": a row per folder, the buttons that add a folder,
-    rescan and restore removed songs, and the library's status line. */
+    rescan and restore removed songs, how often folders that cannot be
+    watched are scanned, and the library's status line. */
 class MusicFoldersSection : public SettingsSection
 {
 public:
@@ -23,6 +24,7 @@ public:
     PillButton& getAddFolderButton() noexcept { return addFolder; }
     PillButton& getRescanButton() noexcept { return rescan; }
     PillButton& getRestoreButton() noexcept { return restore; }
+    juce::ComboBox& getPeriodicScanBox() noexcept { return periodicScan; }
     const juce::StringArray& getFolders() const noexcept { return folders; }
     IconButton* getRemoveButton (int row) const noexcept;
 
@@ -42,6 +44,7 @@ private:
     PillButton addFolder { "Add folder", Icons::add };
     PillButton rescan { "Rescan", Icons::refresh };
     PillButton restore { "", Icons::restartAlt };
+    juce::ComboBox periodicScan;
     juce::OwnedArray<FolderRow> rows;
     juce::StringArray folders;
     juce::Rectangle<int> statusArea;

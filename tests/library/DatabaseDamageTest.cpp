@@ -52,7 +52,8 @@ TEST_P (DatabaseOpenFailure, SaysWhatItIsAndLeavesTheFileAsItWas)
         EXPECT_FALSE (db.allowsWrites());
         ASSERT_TRUE (db.problem().has_value());
         EXPECT_EQ (db.problem()->kind, GetParam().kind);
-        EXPECT_EQ (db.problem()->detail, GetParam().detail);
+        EXPECT_EQ (db.problem()->detail,
+                   juce::String (GetParam().detail).replace ("{version}", juce::String (Database::schemaVersion)));
 
         Database second (file);
         EXPECT_FALSE (second.isOpen());
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P (Damage, DatabaseOpenFailure,
                           ::testing::Values (OpenFailure { test::Damage::randomBytes, Kind::notADatabase, "file is not a database" },
                                              OpenFailure { test::Damage::truncated, Kind::damaged, "database disk image is malformed" },
                                              OpenFailure { test::Damage::newerVersion, Kind::newerVersion,
-                                                           "it is at schema version 99, newer than this program's 4" }),
+                                                           "it is at schema version 99, newer than this program's {version}" }),
                           nameOfDamage);
 
 /** A library whose songs table's root page is noise: it opens, and the

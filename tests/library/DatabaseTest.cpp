@@ -62,7 +62,7 @@ TEST (Database, NewFolderGetsTheWholeSchemaAtTheCurrentVersion)
 
     ASSERT_TRUE (db.isOpen());
     EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (db.userVersion(), 4);
+    EXPECT_EQ (db.userVersion(), Database::schemaVersion);
     EXPECT_EQ (schemaObjects (db), juce::StringArray ({
         "excluded_songs", "favourite_artists", "folders", "idx_play_history_song", "idx_playlist_songs",
         "idx_songs_folder", "lyrics", "online_covers", "play_history", "playlist_songs", "playlists",
@@ -93,7 +93,7 @@ TEST (Database, VersionOneMigratesToTheCurrentVersionAndDropsCachedWaveforms)
     }
 
     Database db (file);
-    EXPECT_EQ (db.userVersion(), 4);
+    EXPECT_EQ (db.userVersion(), Database::schemaVersion);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM waveforms"), 0);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs"), 1);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM settings"), 1);
@@ -112,7 +112,7 @@ TEST (Database, CurrentVersionRunsNoScript)
                               "INSERT INTO waveforms VALUES (1, 5, x'01')"));
     }
     Database again (file);
-    EXPECT_EQ (again.userVersion(), 4);
+    EXPECT_EQ (again.userVersion(), Database::schemaVersion);
     EXPECT_EQ (scalar (again, "SELECT count(*) FROM waveforms"), 1);
 }
 
@@ -133,7 +133,7 @@ TEST (Database, ANewerVersionIsNotOpenedAndLeftAsItIs)
         EXPECT_FALSE (again.isOpen());
         ASSERT_TRUE (again.problem().has_value());
         EXPECT_EQ (again.problem()->kind, DatabaseProblem::Kind::newerVersion);
-        EXPECT_EQ (again.openError(), "it is at schema version 7, newer than this program's 4");
+        EXPECT_EQ (again.openError(), "it is at schema version 7, newer than this program's " + juce::String (Database::schemaVersion));
 
         const auto errors = log.linesAt ("error", "database");
         ASSERT_EQ (errors.size(), 1);
@@ -195,7 +195,7 @@ TEST (Database, AFailedMigrationLeavesThePreviousVersionUnopenedAndIsRetriedNext
 
     Database retried (file);
     EXPECT_TRUE (retried.isOpen());
-    EXPECT_EQ (retried.userVersion(), 4);
+    EXPECT_EQ (retried.userVersion(), Database::schemaVersion);
     EXPECT_EQ (scalar (retried, "SELECT count(*) FROM waveforms"), 0);
 }
 

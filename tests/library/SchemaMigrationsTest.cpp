@@ -112,7 +112,8 @@ const char* const dataTables[] { "folders", "songs", "song_analysis", "waveforms
                                  "excluded_songs", "online_covers" };
 
 // Every row of every table as text, each value with its type, in an order
-// that does not depend on where the rows are stored.
+// that does not depend on where the rows are stored. The audio key column
+// that a later step adds is left out here and checked on its own.
 std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
 {
     std::map<juce::String, juce::StringArray> contents;
@@ -128,6 +129,8 @@ std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
             juce::StringArray values;
             for (int c = 0; c < sqlite3_column_count (rows); ++c)
             {
+                if (juce::String (sqlite3_column_name (rows, c)) == "audio_key")
+                    continue;
                 const auto type = sqlite3_column_type (rows, c);
                 const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (rows, c));
                 values.add (juce::String (sqlite3_column_name (rows, c)) + ":" + juce::String (type) + ":"
@@ -177,6 +180,13 @@ TEST_F (SchemaMigrations, VersionThreeKeepsEveryRowAndEveryIdAndComparesPathsExa
     const auto after = contentsOf (file);
     for (const auto* table : dataTables)
         EXPECT_EQ (after.at (table), before.at (table)) << table;
+
+    // The songs wait for the scanner to look at their files again before
+    // they can be recognised after a move.
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE audio_key = ''"), 3);
+    EXPECT_TRUE (db.exec ("INSERT INTO songs (path, title, added_at) VALUES ('/new.flac', 'x', 1)"));
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE path = '/new.flac' AND audio_key = ''"), 1);
+    ASSERT_TRUE (db.exec ("DELETE FROM songs WHERE path = '/new.flac'"));
 
     // Nothing is left of the rebuilding, and the indexes are back.
     Statement objects (db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name");

@@ -1,5 +1,6 @@
 #include "ArtworkTestSupport.h"
 #include "AudioFixtures.h"
+#include "UserMadeRows.h"
 
 #include "library/Database.h"
 #include "library/Statement.h"
@@ -105,6 +106,14 @@ protected:
     }
 
     juce::int64 dataVersion() { return scalar ("PRAGMA data_version"); }
+
+    juce::File addTone (const juce::String& relativePath, double frequency)
+    {
+        return test::writeTone (music (relativePath), frequency);
+    }
+
+    juce::String madeOf (juce::int64 id) { return test::madeOf (db, id); }
+    void makeSomethingOf (juce::int64 id, int plays) { test::makeSomethingOf (db, id, plays); }
 
     test::TempFolder temp;
     Database db { temp.file ("data/library.db") };
@@ -544,6 +553,187 @@ TEST_F (LibraryScannerTest, FilesAreReadWithoutHoldingTheWriteLock)
     ASSERT_TRUE (test::waitUntil ([this] { return ! reports.empty() && reports.back(); }));
     EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), 300);
     EXPECT_GT (scanner->progress().longestWriteLockMs, 0.0);
+}
+
+// A file that moves is the song it was, with all that the user made of it,
+// whether it moved within a folder, into another folder, with its whole
+// album, or into another library folder; and whether the scan runs while
+// the program runs or at its next start.
+TEST_F (LibraryScannerTest, MovedFilesKeepTheirSongsWithEverythingMadeOfThem)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before;
+        const char* after;
+        bool restart; // the move happened while the program was not running
+    };
+    const Case cases[] {
+        { "renamed file", "A/Album/01.wav", "A/Album/01 Intro.wav", false },
+        { "renamed album folder", "A/Album/02.wav", "A/Album (2001)/02.wav", false },
+        { "moved to another folder", "A/Album/03.wav", "B/Sorted/03.wav", false },
+        { "moved to another library folder", "A/Album/04.wav", "second/04.wav", false },
+        { "moved while stopped", "A/Album/05.wav", "B/Later/05.wav", true },
+    };
+
+    addLibraryFolder ("A");
+    addLibraryFolder ("B");
+    const auto secondId = addLibraryFolder ("second");
+    int tone = 0;
+    for (const auto& c : cases)
+        addTone (c.before, 300.0 + 50.0 * tone++);
+    addTone ("A/Album/stays.wav", 1000.0);
+    scan();
+
+    std::vector<juce::int64> ids;
+    std::vector<juce::String> made;
+    for (const auto& c : cases)
+    {
+        ids.push_back (songColumn (music (c.before), "id"));
+        makeSomethingOf (ids.back(), (int) ids.size());
+        made.push_back (madeOf (ids.back()));
+    }
+    const auto staysId = songColumn (music ("A/Album/stays.wav"), "id");
+
+    for (const bool restart : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            if (c.restart != restart)
+                continue;
+            music (c.after).getParentDirectory().createDirectory();
+            ASSERT_TRUE (music (c.before).moveFileTo (music (c.after))) << c.name;
+        }
+        if (restart)
+        {
+            scanner.reset();
+            scanner = std::make_unique<LibraryScanner> (temp.file ("data/library.db"));
+            scanner->onFinished = [this] (const ScanReport& report)
+            {
+                reports.push_back (report.finished);
+                details.push_back (report);
+            };
+        }
+        const auto result = scan();
+        EXPECT_EQ (result.progress.moved, restart ? 1 : 4);
+        EXPECT_EQ (result.progress.added, 0);
+        EXPECT_EQ (result.progress.removed, 0);
+        EXPECT_TRUE (result.allRemoved().empty());
+    }
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        EXPECT_EQ (songColumn (music (cases[i].after), "id"), ids[i]);
+        EXPECT_EQ (songColumn (music (cases[i].before), "id"), -1);
+        EXPECT_EQ (madeOf (ids[i]), made[i]);
+    }
+    EXPECT_EQ (songColumn (music ("second/04.wav"), "folder_id"), secondId);
+    EXPECT_EQ (songColumn (music ("A/Album/stays.wav"), "id"), staysId);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs"), (juce::int64) std::size (cases) + 1);
+}
+
+// Only the file that vanished can be the song that moved: a copy leaves its
+// original where it was, and a file of the same size with other content is
+// another song.
+TEST_F (LibraryScannerTest, CopiesAndOtherFilesOfTheSameSizeAreNewSongs)
+{
+    addLibraryFolder();
+    const auto original = addTone ("original.wav", 440.0);
+    const auto replaced = addTone ("replaced.wav", 550.0);
+    scan();
+    const auto originalId = songColumn (original, "id");
+    const auto replacedId = songColumn (replaced, "id");
+    makeSomethingOf (originalId, 3);
+    makeSomethingOf (replacedId, 4);
+    const auto madeOfOriginal = madeOf (originalId);
+
+    ASSERT_TRUE (music ("copy").createDirectory());
+    ASSERT_TRUE (original.copyFileTo (music ("copy/original.wav")));
+    ASSERT_TRUE (replaced.deleteFile());
+    const auto other = addTone ("other.wav", 660.0);
+    ASSERT_EQ (other.getSize(), original.getSize());
+
+    const auto result = scan();
+    EXPECT_EQ (result.progress.moved, 0);
+    EXPECT_EQ (result.progress.added, 2);
+    EXPECT_EQ (result.allRemoved(), std::vector<juce::int64> { replacedId });
+    EXPECT_EQ (songColumn (original, "id"), originalId);
+    EXPECT_EQ (madeOf (originalId), madeOfOriginal);
+    for (const auto& file : { music ("copy/original.wav"), other })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto id = songColumn (file, "id");
+        EXPECT_GT (id, replacedId);
+        EXPECT_EQ (madeOf (id), test::nothingMade);
+    }
+}
+
+// A library kept before content keys were stored learns them at the next
+// scan, and from then on its files can move.
+TEST_F (LibraryScannerTest, SongsStoredWithoutAKeyGetOneAndThenKeepTheirIdsWhenMoved)
+{
+    const auto folderId = addLibraryFolder();
+    const auto file = addTone ("old/song.wav", 440.0);
+    scan();
+    const auto id = songColumn (file, "id");
+    ASSERT_TRUE (db.exec ("UPDATE songs SET audio_key = ''"));
+
+    EXPECT_EQ (scan().allWritten(), std::vector<juce::int64> { id });
+    EXPECT_TRUE (songText (file, "audio_key").isNotEmpty());
+    EXPECT_TRUE (scan().allWritten().empty()); // noted once
+
+    ASSERT_TRUE (music ("new").createDirectory());
+    ASSERT_TRUE (file.moveFileTo (music ("new/song.wav")));
+    const auto moved = scan();
+    EXPECT_EQ (moved.progress.moved, 1);
+    EXPECT_EQ (songColumn (music ("new/song.wav"), "id"), id);
+    EXPECT_EQ (songColumn (music ("new/song.wav"), "folder_id"), folderId);
+}
+
+// A scan of a few folders looks at nothing else: a song elsewhere whose file
+// is gone stays until a scan looks there, and a move between two folders
+// that changed keeps its song.
+TEST_F (LibraryScannerTest, AScanOfChangedFoldersLeavesTheRestAlone)
+{
+    addLibraryFolder();
+    const auto moving = addTone ("from/song.wav", 440.0);
+    const auto elsewhere = addTone ("elsewhere/gone.wav", 550.0);
+    const auto nested = addTone ("from/deeper/nested.wav", 660.0);
+    scan();
+    const auto movingId = songColumn (moving, "id");
+    const auto elsewhereId = songColumn (elsewhere, "id");
+    const auto nestedId = songColumn (nested, "id");
+
+    ASSERT_TRUE (elsewhere.deleteFile());
+    ASSERT_TRUE (nested.deleteFile());
+    ASSERT_TRUE (music ("to").createDirectory());
+    ASSERT_TRUE (moving.moveFileTo (music ("to/song.wav")));
+
+    reports.clear();
+    details.clear();
+    scanner->requestFolderScan ({ { music ("from").getFullPathName(), false }, { music ("to").getFullPathName(), false } });
+    ASSERT_TRUE (test::waitUntil ([this] { return ! reports.empty() && reports.back(); }));
+    EXPECT_FALSE (details.back().wholeLibrary);
+    EXPECT_EQ (scanner->progress().moved, 1);
+    EXPECT_EQ (songColumn (music ("to/song.wav"), "id"), movingId);
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE id IN (" + juce::String (elsewhereId) + ", "
+                       + juce::String (nestedId) + ")"), 2); // not looked at: "from" was not asked for recursively
+
+    const auto whole = scan();
+    EXPECT_TRUE (whole.details.back().wholeLibrary);
+    auto gone = std::vector<juce::int64> { elsewhereId, nestedId };
+    std::sort (gone.begin(), gone.end());
+    EXPECT_EQ (whole.allRemoved(), gone);
+}
+
+TEST (ScanTargets, RepeatsAndFoldersBelowRecursiveOnesAreLookedAtOnce)
+{
+    const std::vector<ScanTarget> asked { { "/m/b", false }, { "/m/a", false }, { "/m/a/x", false },
+                                          { "/m/b", true },  { "/m/b/y/z", false }, { "/m/b c", false },
+                                          { "/m/a", false } };
+    const std::vector<ScanTarget> merged { { "/m/a", false }, { "/m/a/x", false }, { "/m/b", true }, { "/m/b c", false } };
+    EXPECT_EQ (mergedTargets (asked), merged);
 }
 
 } // namespace

@@ -599,6 +599,37 @@ TEST_F (PlayerTest, ScanReportsAndTheWaveformArrives)
     ASSERT_TRUE (test::waitUntil ([&] { return ! p.waveform().isEmpty(); }, 10000));
     EXPECT_EQ (p.waveform().peak.size(), (size_t) Waveform::numBins);
 }
+// A file manager or tagger moves the playing song's file: it plays on,
+// and the library follows it to its new path under the same id.
+TEST_F (PlayerTest, APlayingSongWhoseFileMovesPlaysOnAndItsPathFollows)
+{
+    test::insertFolder (*db, music().getFullPathName());
+    const auto file = music().getChildFile ("Album/moving.wav");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (test::writeWavFile (file, signals::tone (440.0, 0.3f, 6.0, songRate), songRate));
+
+    auto& p = start();
+    ASSERT_TRUE (test::waitUntil ([&] { return p.statusMessage() == "Library up to date: 1 song, 1 added"; }))
+        << p.statusMessage();
+    const auto id = p.library().allSongs().front().id;
+    p.playSongs ({ id }, 0, false);
+    ASSERT_TRUE (playOn (0.5));
+
+    const auto movedTo = music().getChildFile ("Album (2004)/01 moving.wav");
+    ASSERT_TRUE (file.getParentDirectory().moveFileTo (movedTo.getParentDirectory()));
+    ASSERT_TRUE (movedTo.getParentDirectory().getChildFile ("moving.wav").moveFileTo (movedTo));
+    ASSERT_TRUE (test::waitUntil ([&]
+    {
+        const auto song = p.library().songById (id);
+        return song.has_value() && song->path == movedTo.getFullPathName();
+    }));
+    EXPECT_EQ (p.library().allSongs().size(), 1u);
+    EXPECT_EQ (p.currentSongId(), id);
+    EXPECT_TRUE (p.isPlaying());
+    const auto before = p.position();
+    ASSERT_TRUE (test::waitUntil ([&] { return p.position() > before + 0.3; }));
+}
+
 /** Writes down what a service attached to the player hears, in order. */
 class EventLog : public Player::Listener
 {

@@ -113,7 +113,11 @@ TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom
     EXPECT_FALSE (player->libraryProblem().has_value()); // not damage: nothing stops for good
 
     disk->makeRoom();
-    ASSERT_TRUE (test::waitUntil ([&] { return player->statusMessage() == "Library up to date: 5 songs, 2 added"; }, 30000))
+    // The watched folder may bring the two songs in before the scan that
+    // catches up does: either way the library ends up with all five.
+    ASSERT_TRUE (test::waitUntil ([&] { return player->statusMessage().startsWith ("Library up to date: 5 songs")
+                                               && ! player->scanner().isBusy()
+                                               && player->library().userWrites().waiting() == 0; }, 30000))
         << player->statusMessage();
     EXPECT_EQ (player->library().userWrites().waiting(), 0);
     EXPECT_FALSE (player->libraryWriteTrouble().has_value());
