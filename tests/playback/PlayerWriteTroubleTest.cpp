@@ -99,10 +99,14 @@ TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom
     addSongFile (4);
     addSongFile (5);
     player->rescanLibrary();
-    ASSERT_TRUE (test::waitUntil ([&] { return ! player->scanner().isBusy() && ! heard.told.empty(); }, 30000));
+    // The watched folder's own scan of the new files may end after the
+    // rescan: the line settles once both have.
+    const juce::String full ("The disk holding the library is full: changes are not being saved");
+    ASSERT_TRUE (test::waitUntil ([&] { return ! player->scanner().isBusy() && ! heard.told.empty()
+                                               && player->statusMessage() == full; }, 30000))
+        << player->statusMessage();
     test::deliverPendingMessages();
 
-    const juce::String full ("The disk holding the library is full: changes are not being saved");
     EXPECT_EQ (player->statusMessage(), full);
     ASSERT_TRUE (player->libraryWriteTrouble().has_value());
     EXPECT_EQ (player->libraryWriteTrouble()->kind, WriteTrouble::Kind::diskFull);
