@@ -145,12 +145,13 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
     if (track == nullptr)
         return false;
 
+    // Under the lock: a hand-over of an earlier song that the render thread
+    // makes meanwhile clears the flag, which must then be this song's.
+    const juce::ScopedLock sl (lock);
     pendingPosition = (double) track->startSample / track->sampleRate;
     switchPending.store (true);
     seekRequest.store (-1);
     atEnd.store (false);
-
-    const juce::ScopedLock sl (lock);
     // Whatever was lined up followed the song being replaced.
     if (primed != nullptr)
     {
