@@ -81,6 +81,9 @@ public:
     void dropNext();
     /** Whether a song is primed and has not been reached yet. */
     bool hasPrimedNext() const;
+    /** The render thread has gone on into a primed song and onJoined has
+        not been called yet. Message thread. */
+    bool hasUnreportedJoin() const noexcept { return joins.load() != joinsReported; }
 
     /** Starts or resumes; after the end of a song, starts it again from 0. */
     void play();

@@ -27,11 +27,10 @@ Player::Player (const Files& files)
       songLibrary (files.database),
       settingsStore (songLibrary.database()),
       artwork (files.artworkFolder),
-      libraryScanner (files.database),
       analysis (files.database),
       lastFmService (files.database, settingsStore),
       coverService (files.database, files.artworkFolder),
-      upkeep (files.database, files.backupsFolder)
+      care (songLibrary, settingsStore, analysis, files.database, files.backupsFolder)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
         status.showDeviceError (error);
@@ -52,12 +51,7 @@ Player::~Player()
     // The analysis may be deep in a long song: it winds down while the rest
     // is taken apart, instead of being asked only when its turn comes.
     ThreadStop::request (analysis);
-    // The watcher feeds the scanner and the scanner asks the watcher which
-    // files are being written: both stop before either is taken apart.
-    folderWatcher.stop();
-    libraryScanner.stop();
-    songLibrary.userWrites().onWritten = nullptr;
-    upkeep.backUpBeforeQuitting();
+    care.stop();
     playQueue.removeChangeListener (this);
     songLibrary.removeChangeListener (this);
 
@@ -65,7 +59,7 @@ Player::~Player()
     audioEngine.onFinished = nullptr;
     audioEngine.onJoined = nullptr;
     audioEngine.onPlayStateChanged = nullptr;
-    libraryScanner.onFinished = nullptr;
+    care.onScanned = nullptr;
     analysis.onAnalysed = nullptr;
     analysis.onWaveform = nullptr;
 
@@ -87,14 +81,11 @@ void Player::wireCallbacks()
             keepTicking();
         listeners.call ([playing = audioEngine.isPlaying()] (Listener& l) { l.playStateChanged (playing); });
     };
-    libraryScanner.onFinished = [this] (const ScanReport& report) { scanReported (report); };
-    libraryScanner.isBeingWritten = [this] (const std::string& path) { return folderWatcher.isBeingWritten (path); };
+    care.onScanned = [this] (const ScanReport& report) { scanReported (report); };
     analysis.onAnalysed = [this] (SongId id, const Analysis::Result&) { songLibrary.reloadSong (id); };
     analysis.onWaveform = [this] (SongId id, const Waveform& outline) { waveformArrived (id, outline); };
     playQueue.addChangeListener (this);
     songLibrary.addChangeListener (this);
-    // The day's backup follows what the user changes, not the start.
-    songLibrary.userWrites().onWritten = [this] { upkeep.libraryChanged(); };
 }
 
 void Player::attachServices()
@@ -114,30 +105,15 @@ void Player::startServices()
         analysis.notify();
 
     coverLink->start();
-    upkeep.start();
-    folderWatcher.setPeriodicScan (periodicScanMinutes() * 60 * 1000LL);
-    rescanLibrary();
+    care.start();
+    keepTicking();
 }
 
 void Player::rescanLibrary()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    libraryScanner.requestScan();
-    // A folder added before a rescan is followed from now on.
-    folderWatcher.watch (songLibrary.folders());
+    care.rescan();
     keepTicking();
-}
-
-void Player::setPeriodicScanMinutes (int minutes)
-{
-    minutes = juce::jlimit (0, 24 * 60, minutes);
-    settingsStore.set (settingKeys::libraryPeriodicScanMinutes, juce::String (minutes));
-    folderWatcher.setPeriodicScan (minutes * 60 * 1000LL);
-}
-
-int Player::periodicScanMinutes() const
-{
-    return (int) juce::jlimit<juce::int64> (0, 24 * 60, settingsStore.getInt (settingKeys::libraryPeriodicScanMinutes));
 }
 
 void Player::keepTicking()
@@ -455,7 +431,7 @@ void Player::removeFolder (const juce::String& path)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     leavePlayback (songLibrary.removeFolder (path));
-    folderWatcher.watch (songLibrary.folders());
+    care.followFolders();
 }
 
 void Player::leavePlayback (const std::set<SongId>& gone)
@@ -584,15 +560,8 @@ void Player::libraryWritesChanged (const std::optional<WriteTrouble>& trouble)
     status.showWriteTrouble (trouble);
     listeners.call ([&] (Listener& l) { l.libraryWritesChanged (trouble); });
     statusChanged();
-
-    if (trouble)
-        return;
-
-    // Settings changed meanwhile are stored now; what a scan found while
-    // nothing could be stored is found again.
-    settingsStore.storeKept();
-    if (scanLeftChangesUnsaved || libraryScanner.isScanning())
-        rescanLibrary();
+    if (care.writesChanged (trouble))
+        keepTicking();
 }
 
 void Player::timerCallback()
@@ -614,16 +583,16 @@ void Player::timerCallback()
 
     songTransitions.update (currentSong, audioEngine.isPlaying());
 
-    if (libraryScanner.isScanningAll())
+    if (care.scanner().isScanningAll())
     {
         // Ticks come faster than a large folder's count moves.
         const auto before = status.text();
-        status.showScanProgress (libraryScanner.progress());
+        status.showScanProgress (care.scanner().progress());
         if (status.text() != before)
             listeners.call ([] (Listener& l) { l.statusChanged(); });
     }
 
-    if (! audioEngine.isPlaying() && ! libraryScanner.isBusy())
+    if (! audioEngine.isPlaying() && ! care.scanner().isBusy())
         stopTimer();
 }
 
@@ -664,14 +633,8 @@ void Player::songFinished()
 
 void Player::scanReported (const ScanReport& report)
 {
-    songLibrary.applyChanges (report.written, report.removed);
-    analysis.notify();
-
     if (report.finished)
-    {
-        scanLeftChangesUnsaved = report.progress.notStored > 0;
         status.showScanFinished (songLibrary.allSongs().size(), report.progress);
-    }
 
     listeners.call ([&] (Listener& l) { l.libraryScanned (report); });
     if (report.finished)

@@ -5,14 +5,12 @@
 #include "core/Settings.h"
 #include "library/DatabaseSettings.h"
 #include "library/Library.h"
-#include "library/LibraryUpkeep.h"
 #include "metadata/ArtworkCache.h"
-#include "metadata/FolderWatcher.h"
-#include "metadata/LibraryScanner.h"
 #include "online/CoverFinder.h"
 #include "online/LastFm.h"
 #include "online/LrcLib.h"
 #include "playback/AudioEngine.h"
+#include "playback/LibraryCare.h"
 #include "playback/LibraryHealthWatch.h"
 #include "playback/PlayAccounting.h"
 #include "playback/PlaybackOptions.h"
@@ -119,8 +117,8 @@ public:
     AudioEngine& engine() noexcept { return audioEngine; }
     PlayQueue& queue() noexcept { return playQueue; }
     ArtworkCache& artworkCache() noexcept { return artwork; }
-    LibraryScanner& scanner() noexcept { return libraryScanner; }
-    FolderWatcher& watcher() noexcept { return folderWatcher; }
+    LibraryScanner& scanner() noexcept { return care.scanner(); }
+    FolderWatcher& watcher() noexcept { return care.watcher(); }
     AnalysisQueue& analysisQueue() noexcept { return analysis; }
     LastFm& lastFm() noexcept { return lastFmService; }
     LrcLib& lrcLib() noexcept { return lyricsService; }
@@ -199,8 +197,8 @@ public:
     void removeFolder (const juce::String& path);
 
     /** How often folders that cannot be watched are scanned; 0: never. Stored. */
-    void setPeriodicScanMinutes (int minutes);
-    int periodicScanMinutes() const;
+    void setPeriodicScanMinutes (int minutes) { care.setPeriodicScanMinutes (minutes); }
+    int periodicScanMinutes() const { return care.periodicScanMinutes(); }
 
     /** Embeds the picture in each song's file; returns how many files were written. */
     int setArtworkForSongs (const std::vector<SongId>& ids, const EmbeddedPicture& picture);
@@ -304,15 +302,11 @@ private:
     AudioEngine audioEngine;
     PlayQueue playQueue;
     ArtworkCache artwork;
-    LibraryScanner libraryScanner;
-    // Feeds the scanner; the player stops both before they are taken apart.
-    FolderWatcher folderWatcher { [this] (std::vector<ScanTarget> changed)
-                                  { libraryScanner.requestFolderScan (std::move (changed)); } };
     AnalysisQueue analysis;
     LastFm lastFmService;
     LrcLib lyricsService;
     CoverFinder coverService;
-    LibraryUpkeep upkeep;
+    LibraryCare care;
     juce::ThreadPool network { 3 };
 
     SongTransitions songTransitions { audioEngine, playQueue, [this] (SongId id) { return songLibrary.songById (id); } };
@@ -325,7 +319,6 @@ private:
     Waveform currentWaveform;
     PlayAccounting accounting;
     juce::int64 startedAt = 0; // Unix seconds: when the current play began
-    bool scanLeftChangesUnsaved = false;
     LibraryHealthWatch healthWatch { songLibrary.database(), [this] (const DatabaseProblem& p) { libraryProblemFound (p); },
                                      [this] (const std::optional<WriteTrouble>& t) { libraryWritesChanged (t); } };
 

@@ -63,6 +63,12 @@ void SongTransitions::forget()
 
 void SongTransitions::update (juce::int64 playingId, bool playing)
 {
+    // The song the caller names has already given way to the primed one:
+    // priming now would line up that same song again after itself. The
+    // caller forgets this once it hears of the join, and asks again.
+    if (engine.hasUnreportedJoin())
+        return;
+
     const auto upcoming = playingId != 0 ? queue.upcoming() : std::nullopt;
     const auto from = upcoming ? songFor (playingId) : std::nullopt;
     const auto to = from ? songFor (*upcoming) : std::nullopt;

@@ -2,6 +2,8 @@
 #include "PlaybackSignals.h"
 
 #include "playback/AudioEngine.h"
+#include "playback/PlayQueue.h"
+#include "playback/SongTransitions.h"
 #include "support/AlsaCapture.h"
 #include "support/LogCapture.h"
 #include "support/OpenFiles.h"
@@ -360,6 +362,40 @@ TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)
     const int length = signals::lastAbove (played, 0) - onset;
     EXPECT_NEAR (signals::toneAmplitude (played, 0, onset, length, 1000.0, deviceRate), 0.5, 0.02);
     EXPECT_LT (signals::toneAmplitude (played, 0, onset, length, 440.0, deviceRate), 0.005);
+}
+
+// Between the render thread's join and the owner hearing of it, the owner
+// still names the song that has just ended as playing: asking then for what
+// follows it must not line up the song that has just begun a second time.
+TEST_F (AudioEngineTest, WhatFollowsIsNotLinedUpAgainBeforeAJoinIsHeard)
+{
+    const auto first = writeSong ("first.wav", signals::tone (440.0, 0.5f, 0.4, deviceRate), deviceRate);
+    const auto second = writeSong ("second.wav", signals::tone (1000.0, 0.5f, 0.4, deviceRate), deviceRate);
+    Playback playback;
+    auto& engine = *playback.engine;
+    PlayQueue queue;
+    queue.setItems ({ 1, 2 }, 0);
+    SongTransitions transitions (engine, queue, [&] (juce::int64 id)
+    {
+        Song song;
+        song.id = id;
+        song.path = (id == 1 ? first : second).getFullPathName();
+        return std::optional<Song> (song);
+    });
+
+    ASSERT_TRUE (engine.load (first, 0.0));
+    engine.play();
+    transitions.update (1, true);
+    ASSERT_TRUE (engine.hasPrimedNext());
+
+    // No message is dispatched here, so the join stays unheard.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (! engine.hasUnreportedJoin() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (2);
+    ASSERT_TRUE (engine.hasUnreportedJoin());
+
+    transitions.update (1, true);
+    EXPECT_FALSE (engine.hasPrimedNext());
 }
 
 TEST_F (AudioEngineTest, PositionRightAfterLoadIsTheStart)
