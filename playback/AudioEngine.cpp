@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ThreadStop.h"
 #include "decode/AudioReaderFactory.h"
+#include "playback/RateConvertedReader.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ void AudioEngine::wake()
         startTimerHz (timerHz);
 }
 
-std::unique_ptr<AudioEngine::LoadedTrack> AudioEngine::openTrack (const juce::File& file, double startSeconds)
+std::unique_ptr<AudioEngine::LoadedTrack> AudioEngine::openTrack (const juce::File& file, double startSeconds, double rate)
 {
     auto reader = createAudioReader (formatManager, file);
     if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
@@ -121,6 +122,8 @@ std::unique_ptr<AudioEngine::LoadedTrack> AudioEngine::openTrack (const juce::Fi
         Log::debug ("playback", "The file that couldn't be played: " + file.getFullPathName());
         return nullptr;
     }
+    if (rate > 0.0 && rate != reader->sampleRate)
+        reader = std::make_unique<RateConvertedReader> (std::move (reader), rate);
 
     auto track = std::make_unique<LoadedTrack>();
     track->sampleRate = reader->sampleRate;
@@ -181,7 +184,18 @@ bool AudioEngine::primeNext (const juce::File& file, double crossfadeSeconds, ju
     if (lengthSeconds.load() <= 0.0)
         return false;
 
-    auto track = openTrack (file, 0.0);
+    // A crossfade mixes both songs at one rate: a song of another rate is
+    // converted to the rate of the one it follows as it is read ahead. A
+    // gapless join needs no mixing, and the render path restarts at the
+    // new song's own rate instead, converting it once rather than twice.
+    double rate = 0.0;
+    if (crossfadeSeconds > 0.0)
+    {
+        const juce::ScopedLock sl (lock);
+        rate = pending != nullptr ? pending->sampleRate : chainRate;
+    }
+
+    auto track = openTrack (file, 0.0, rate);
     if (track == nullptr)
         return false;
     track->tag = tag;

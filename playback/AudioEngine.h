@@ -142,7 +142,9 @@ private:
         itself once nothing plays. */
     void wake();
 
-    std::unique_ptr<LoadedTrack> openTrack (const juce::File& file, double startSeconds);
+    /** With a `rate` (not 0) other than the file's, the track is converted
+        to that rate as it is read ahead. */
+    std::unique_ptr<LoadedTrack> openTrack (const juce::File& file, double startSeconds, double rate = 0.0);
     void handOver();                 // under lock
     void restartChainWith (std::unique_ptr<LoadedTrack> track); // under lock
     void retire (std::unique_ptr<LoadedTrack> track); // under lock

@@ -32,6 +32,9 @@ public:
 
     /** Starts again at a whole input frame (after a discontinuity). */
     void reset() noexcept { position = 0.0; }
+    /** Starts at `fraction` (0 ... 1) of a frame past a whole input frame,
+        for a stream read from any position. */
+    void setPhase (double fraction) noexcept { position = fraction >= 0.0 && fraction < 1.0 ? fraction : 0.0; }
 
     /** Input frames (from the current position) that `process` reads to make
         `numOutputFrames` frames at `ratio`. */

@@ -196,34 +196,42 @@ INSTANTIATE_TEST_SUITE_P (Codecs, GaplessJoin, ::testing::Values (
     [] (const auto& info) { return std::string (info.param.name); });
 
 // A crossfade lowers the first song along a cosine and raises the next along
-// a sine over the chosen time, so that their power stays level.
+// a sine over the chosen time, so that their power stays level; a next song
+// of another rate is converted to the first one's and fades the same way.
 TEST (GaplessJoinCrossfade, FollowsTheEqualPowerCurves)
 {
-    test::TempFolder folder;
-    const auto first = folder.file ("first.wav");
-    const auto second = folder.file ("second.wav");
-    ASSERT_TRUE (test::writeWavFile (first, signals::tone (440.0, 0.5f, 4.0, deviceRate), deviceRate, 32));
-    ASSERT_TRUE (test::writeWavFile (second, signals::tone (660.0, 0.5f, 4.0, deviceRate), deviceRate, 32));
-
-    JoinedPlayback playback;
-    const auto played = playback.play ({ first, second }, 2.0);
-    EXPECT_EQ (playback.joined, (std::vector<juce::int64> { 1 }));
-
-    const int onset = signals::firstAbove (played, 0, 1.0e-3f);
-    ASSERT_GE (onset, 0);
-    // Both songs last 4 s and overlap for the last 2 s of the first.
-    const int fadeStart = onset + (int) (2.0 * deviceRate);
-    const int fadeLength = (int) (2.0 * deviceRate);
-    EXPECT_NEAR (signals::lastAbove (played, 0, 1.0e-3f) - onset, 6.0 * deviceRate, 0.01 * deviceRate);
-
-    const int window = 2400;
-    for (double t = 0.1; t < 0.95; t += 0.2)
+    for (const double secondRate : { deviceRate, 44100.0 })
     {
-        SCOPED_TRACE (t);
-        const int start = fadeStart + (int) (t * fadeLength) - window / 2;
-        const double angle = (t * fadeLength) / fadeLength * juce::MathConstants<double>::halfPi;
-        EXPECT_NEAR (signals::toneAmplitude (played, 0, start, window, 440.0, deviceRate), 0.5 * std::cos (angle), 0.03);
-        EXPECT_NEAR (signals::toneAmplitude (played, 0, start, window, 660.0, deviceRate), 0.5 * std::sin (angle), 0.03);
+        SCOPED_TRACE (secondRate);
+        test::TempFolder folder;
+        const auto first = folder.file ("first.wav");
+        const auto second = folder.file ("second.wav");
+        ASSERT_TRUE (test::writeWavFile (first, signals::tone (440.0, 0.5f, 4.0, deviceRate), deviceRate, 32));
+        ASSERT_TRUE (test::writeWavFile (second, signals::tone (660.0, 0.5f, 4.0, secondRate), secondRate, 32));
+
+        JoinedPlayback playback;
+        const auto played = playback.play ({ first, second }, 2.0);
+        EXPECT_EQ (playback.joined, (std::vector<juce::int64> { 1 }));
+
+        const int onset = signals::firstAbove (played, 0, 1.0e-3f);
+        ASSERT_GE (onset, 0);
+        // Both songs last 4 s and overlap for the last 2 s of the first.
+        const int fadeStart = onset + (int) (2.0 * deviceRate);
+        const int fadeLength = (int) (2.0 * deviceRate);
+        EXPECT_NEAR (signals::lastAbove (played, 0, 1.0e-3f) - onset, 6.0 * deviceRate, 0.01 * deviceRate);
+
+        const int window = 2400;
+        for (double t = 0.1; t < 0.95; t += 0.2)
+        {
+            SCOPED_TRACE (t);
+            const int start = fadeStart + (int) (t * fadeLength) - window / 2;
+            const double angle = t * juce::MathConstants<double>::halfPi;
+            EXPECT_NEAR (signals::toneAmplitude (played, 0, start, window, 440.0, deviceRate), 0.5 * std::cos (angle), 0.03);
+            EXPECT_NEAR (signals::toneAmplitude (played, 0, start, window, 660.0, deviceRate), 0.5 * std::sin (angle), 0.03);
+        }
+        // After the fade the next song plays on at its own pitch and level.
+        const int after = fadeStart + fadeLength + (int) (0.5 * deviceRate);
+        EXPECT_NEAR (signals::toneAmplitude (played, 0, after, window, 660.0, deviceRate), 0.5, 0.02);
     }
 }
 } // namespace
