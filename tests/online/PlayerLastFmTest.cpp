@@ -47,6 +47,35 @@ TEST_F (PlayerLastFmTest, APlayIsAnnouncedAndScrobbledOnceItCounts)
     EXPECT_TRUE (test::waitUntil ([&] { return p.lastFm().queuedScrobbles() == 0; }));
 }
 
+// Two songs joined without a gap are announced and scrobbled once each, the
+// second with the moment it began at the join, not when it counted.
+TEST_F (PlayerLastFmTest, SongsJoinedWithoutAGapAreScrobbledWithTheirOwnStartTimes)
+{
+    const auto first = addSong ("first", "Artist", "First", 32.0, "Album");
+    const auto second = addSong ("second", "Artist", "Second", 32.0, "Album");
+    auto& p = start();
+    logIn (p);
+
+    const auto before = juce::Time::currentTimeMillis() / 1000;
+    p.playSongs ({ first, second }, 0, false);
+    // 18 s are left of the first: enough to count it, and the join comes then.
+    p.seek (14.0);
+    ASSERT_TRUE (test::waitUntil ([&] { return lastFm.scrobbles().size() == 2; }, 60000));
+    const auto scrobbles = lastFm.scrobbles();
+    EXPECT_EQ (scrobbles[0].param ("track"), "First");
+    EXPECT_EQ (scrobbles[1].param ("track"), "Second");
+    const auto began = [&] (int i) { return std::stoll (scrobbles[(size_t) i].param ("timestamp")) - before; };
+    EXPECT_GE (began (0), 0);
+    EXPECT_LE (began (0), 2);
+    EXPECT_GE (began (1), 16);
+    EXPECT_LE (began (1), 21);
+
+    const auto announced = lastFm.calls ("track.updateNowPlaying");
+    ASSERT_EQ (announced.size(), 2u);
+    EXPECT_EQ (announced[1].param ("track"), "Second");
+    EXPECT_EQ (queryInt ("SELECT sum(play_count) FROM songs"), 2);
+}
+
 TEST_F (PlayerLastFmTest, ShortSongsAreNeverScrobbled)
 {
     // 10 s long: it counts as played after 5 s, but is too short to scrobble.

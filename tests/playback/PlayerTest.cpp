@@ -868,6 +868,37 @@ TEST_F (PlayerTest, AQueuePlaysWithoutGapsAndCountsEverySongOnce)
     EXPECT_LT (signals::longestSilence (played, 0, onset, last), (int) (rate / 1000));
 }
 
+// The device reopened at another rate while the next song is lined up: the
+// songs are kept at their own rates until the device's, so the join still
+// comes at the end of the first and the second plays to its end.
+TEST_F (PlayerTest, ADeviceChangeWhileTheNextSongIsLinedUpKeepsTheJoin)
+{
+    const auto ids = addSongs (2, 1.5);
+    auto& p = start();
+    EventLog log;
+    p.addListener (&log);
+    p.playSongs (ids, 0, false);
+    ASSERT_TRUE (test::waitUntil ([&] { return p.engine().hasPrimedNext(); }, 3000));
+
+    auto& devices = p.engine().deviceManager();
+    auto setup = devices.getAudioDeviceSetup();
+    const double otherRate = setup.sampleRate == 44100.0 ? 48000.0 : 44100.0;
+    setup.sampleRate = otherRate;
+    ASSERT_EQ (devices.setAudioDeviceSetup (setup, true), juce::String());
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getCurrentSampleRate(), otherRate);
+
+    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 10000)) << log.take (true).joinIntoString (", ");
+    p.removeListener (&log);
+    auto events = log.take();
+    events.removeString ("scan finished");
+    EXPECT_EQ (events.joinIntoString (", "), "song song 1 playing, counted song 1, song song 2 playing, counted song 2");
+    EXPECT_EQ (p.currentSongId(), ids[1]);
+    EXPECT_NEAR (p.position(), 1.5, 0.05);
+    for (const auto id : ids)
+        EXPECT_EQ (playsAndSkips (id), std::make_pair (1, 0));
+}
+
 TEST_F (PlayerTest, WhatFollowsChangesWithTheQueueAndPassesOverADamagedSong)
 {
     const auto ids = addSongs (4, 1.5);
