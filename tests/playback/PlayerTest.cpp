@@ -661,6 +661,17 @@ public:
         return taken;
     }
 
+    /** Waits for the music to stop, stops listening and gives what was heard
+        meanwhile, scan reports aside, as one line. */
+    juce::String heardUntilTheMusicStops (Player& player)
+    {
+        const bool stopped = test::waitUntil ([&] { return has ("paused"); }, 10000);
+        player.removeListener (this);
+        auto taken = take (! stopped);
+        taken.removeString ("scan finished");
+        return taken.joinIntoString (", ");
+    }
+
     juce::int64 countedStart = 0;
 
 private:
@@ -841,12 +852,7 @@ TEST_F (PlayerTest, AQueuePlaysWithoutGapsAndCountsEverySongOnce)
     p.addListener (&log);
 
     p.playSongs (ids, 0, false);
-    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 10000)) << log.take (true).joinIntoString (", ");
-    p.removeListener (&log);
-
-    auto events = log.take();
-    events.removeString ("scan finished");
-    EXPECT_EQ (events.joinIntoString (", "),
+    EXPECT_EQ (log.heardUntilTheMusicStops (p),
                "song song 1 playing, counted song 1, song song 2 playing, counted song 2, song song 3 playing, counted song 3");
     EXPECT_EQ (p.queue().currentIndex(), 2);
     for (const auto id : ids)
@@ -888,11 +894,7 @@ TEST_F (PlayerTest, ADeviceChangeWhileTheNextSongIsLinedUpKeepsTheJoin)
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (devices.getCurrentAudioDevice()->getCurrentSampleRate(), otherRate);
 
-    ASSERT_TRUE (test::waitUntil ([&] { return log.has ("paused"); }, 10000)) << log.take (true).joinIntoString (", ");
-    p.removeListener (&log);
-    auto events = log.take();
-    events.removeString ("scan finished");
-    EXPECT_EQ (events.joinIntoString (", "), "song song 1 playing, counted song 1, song song 2 playing, counted song 2");
+    EXPECT_EQ (log.heardUntilTheMusicStops (p), "song song 1 playing, counted song 1, song song 2 playing, counted song 2");
     EXPECT_EQ (p.currentSongId(), ids[1]);
     EXPECT_NEAR (p.position(), 1.5, 0.05);
     for (const auto id : ids)
