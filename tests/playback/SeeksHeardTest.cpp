@@ -197,7 +197,9 @@ TEST_P (SeeksHeard, EachSeekIsHeardFromItsPositionAndTheSongEndsAtItsLength)
         // the sound before it (and whatever the read-ahead had not read yet),
         // with the song from the asked position. A seek that landed elsewhere
         // would put the chirp's match away from where the sound resumed.
-        EXPECT_NEAR (soundResumes (heard, mark.heardFrom), mark.heardFrom, tolerance);
+        EXPECT_NEAR (soundResumes (heard, mark.heardFrom), mark.heardFrom, tolerance)
+            << "frame " << mark.heardFrom << " of the capture plays the asked position, but the sound there "
+            << "began elsewhere (-1: not within a fifth of a second before it)";
     }
 
     // Played on to the end: the last stretch is the song's, and nothing
