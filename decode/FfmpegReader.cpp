@@ -398,8 +398,9 @@ bool FfmpegReader::seekTo (juce::int64 want)
     // the surplus is decoded into the cache and skipped. Near the start the
     // aim falls before the first packet, which makes MP4 demuxers go back to
     // the encoder's priming packet and trim it again as on opening.
-    // Opus decoders take longer to settle than the others.
-    const auto preroll = (juce::int64) (sampleRate * (codec->codec_id == AV_CODEC_ID_OPUS ? 0.5 : 0.1));
+    // Opus and Speex decoders take longer to settle than the others.
+    const bool slowToSettle = codec->codec_id == AV_CODEC_ID_OPUS || codec->codec_id == AV_CODEC_ID_SPEEX;
+    const auto preroll = (juce::int64) (sampleRate * (slowToSettle ? 0.5 : 0.1));
     const auto target = want - preroll;
     const auto* stream = format->streams[streamIndex];
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
@@ -441,6 +442,8 @@ bool FfmpegReader::seekTo (juce::int64 want)
     cache.clear();
     cacheStart = want;
     seekTarget = std::max<juce::int64> (0, target);
+    // From the stream's start the decoder runs as on opening.
+    settledFrom = target > 0 ? want : 0;
     endOfStream = false;
     resync = true;
     return true;
@@ -663,7 +666,7 @@ int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, i
             break;
 
         const auto cached = cachedFrames();
-        if (want >= cacheStart && want < cacheStart + cached)
+        if (want >= std::max (cacheStart, settledFrom) && want < cacheStart + cached)
         {
             const auto n = (int) std::min ({ (juce::int64) (count - done), cacheStart + cached - want, end - want });
             writeInterleavedFrames (destChannels, numDestChannels, destOffset + done,
@@ -685,7 +688,7 @@ int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, i
                 continue;
             }
         }
-        else if (endOfStream || want < cacheStart || want > cacheStart + cached + forwardReach)
+        else if (endOfStream || want < std::max (cacheStart, settledFrom) || want > cacheStart + cached + forwardReach)
         {
             if (! seekTo (want))
                 break;

@@ -24,7 +24,9 @@ class GuardedFileStream;
     Decoded frames go into a small cache that starts at `cacheStart`. A request
     inside the cache is copied from it; one at most two seconds beyond it is
     reached by decoding forward; anything else seeks, and the first frame
-    decoded after a seek (`resync`) fixes where the cache starts. Callers check
+    decoded after a seek (`resync`) fixes where the cache starts; the frames
+    decoded before the wanted one only settle the decoder and are never
+    handed out. Callers check
     isValid() after construction. */
 class FfmpegReader : public DecodingReader
 {
@@ -85,6 +87,9 @@ private:
     std::vector<float> cache;      // interleaved frames from cacheStart on
     juce::int64 cacheStart = 0;
     juce::int64 seekTarget = 0;    // where the last seek aimed, for streams without time stamps
+    // Frames the decoder gave before it had settled after the last seek: in
+    // the cache, but not what a straight read gives there.
+    juce::int64 settledFrom = 0;
     bool endOfStream = false;
     bool resync = true;
 

@@ -97,9 +97,10 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
     return ::testing::AssertionSuccess();
 }
 
-juce::StringArray toneInput (int channels)
+juce::StringArray toneInput (int channels, double seconds)
 {
-    return { "-f", "lavfi", "-i", "sine=frequency=440:duration=0.25:sample_rate=44100", "-ac", juce::String (channels) };
+    return { "-f", "lavfi", "-i", "sine=frequency=440:duration=" + juce::String (seconds) + ":sample_rate=44100",
+             "-ac", juce::String (channels) };
 }
 
 const std::vector<AudioRecipe>& standardRecipes()
@@ -160,9 +161,9 @@ const AudioRecipe& standardRecipe (const juce::String& extension)
     return standardRecipes().front();
 }
 
-juce::File cachedFixture (const AudioRecipe& recipe)
+juce::File cachedFixture (const AudioRecipe& recipe, double seconds)
 {
-    auto arguments = toneInput (recipe.channels);
+    auto arguments = toneInput (recipe.channels, seconds);
     if (recipe.encoder.isEmpty())
     {
         arguments.addArray (recipe.arguments);

@@ -47,8 +47,9 @@ const std::vector<AudioRecipe>& standardRecipes();
 const AudioRecipe& standardRecipe (const juce::String& extension);
 
 /** The file the recipe makes, generated once and kept beside the test
-    program so later test processes reuse it. Fails the test if ffmpeg fails. */
-juce::File cachedFixture (const AudioRecipe& recipe);
+    program so later test processes reuse it. Fails the test if ffmpeg fails.
+    The tone lasts `seconds`. */
+juce::File cachedFixture (const AudioRecipe& recipe, double seconds = 0.25);
 
 /** A private copy of the recipe's file at `folder`/`stem` + extension. */
 juce::File copyFixture (const AudioRecipe& recipe, const juce::File& folder, const juce::String& stem = "song");
@@ -78,7 +79,7 @@ juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& cod
 ::testing::AssertionResult coverIs (const juce::File& song, const juce::File& image);
 
 /** The tone of the standard recipes, for recipes of their own. */
-juce::StringArray toneInput (int channels);
+juce::StringArray toneInput (int channels, double seconds = 0.25);
 
 /** The file a full ffmpeg argument list (inputs and encoding) makes, cached
     like cachedFixture. */

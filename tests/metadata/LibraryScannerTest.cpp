@@ -1,15 +1,14 @@
 #include "ArtworkTestSupport.h"
 #include "AudioFixtures.h"
+#include "OneOfEachType.h"
 #include "UserMadeRows.h"
 
 #include "library/Database.h"
 #include "library/Statement.h"
-#include "metadata/AudioFileTypes.h"
 #include "metadata/FileTimes.h"
 #include "metadata/LibraryScan.h"
 #include "metadata/LibraryScanner.h"
 #include "metadata/Tags.h"
-#include "support/DsdWriter.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedUser.h"
@@ -240,44 +239,16 @@ TEST_F (LibraryScannerTest, DeletedFilesLoseTheirRowsButSongsAddedOnTheirOwnStay
 TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
 {
     addLibraryFolder();
-    ASSERT_TRUE (music ("all").createDirectory());
-    juce::StringArray extensions;
-    int files = 0;
-    for (const auto& recipe : test::standardRecipes())
-    {
-        ASSERT_TRUE (test::cachedFixture (recipe).copyFileTo (music ("all/" + recipe.name + recipe.extension)));
-        extensions.addIfNotAlreadyThere (recipe.extension);
-        ++files;
-    }
-    const std::pair<const char*, juce::StringArray> readOnly[] = {
-        { ".mka", { "-c:a", "flac" } }, { ".ac3", { "-c:a", "ac3" } }, { ".eac3", { "-c:a", "eac3", "-f", "eac3" } },
-        { ".webm", { "-c:a", "libopus" } }, { ".oga", { "-c:a", "flac" } },
-    };
-    for (const auto& [extension, encoding] : readOnly)
-    {
-        auto arguments = test::toneInput (2);
-        arguments.addArray (encoding);
-        arguments.addArray ({ "-metadata", "title=Read only" });
-        ASSERT_TRUE (test::cachedOutput ("scanned", extension, arguments).copyFileTo (music (juce::String ("all/readonly") + extension)));
-        extensions.add (extension);
-        ++files;
-    }
-    // No Debian tool encodes DSD: these are written from the formats' layouts.
-    test::DsdContent dsd;
-    dsd.signal = test::dsdTone;
-    dsd.id3v2 = test::id3v2Tag ("DSD", {}, {}, {}, {}, {});
-    for (const auto& [extension, write] : { std::pair { ".dsf", test::writeDsf }, std::pair { ".dff", test::writeDff } })
-    {
-        ASSERT_TRUE (write (music (juce::String ("all/dsd") + extension), dsd));
-        extensions.add (extension);
-        ++files;
-    }
-    for (const auto& type : AudioFileTypes::all())
-        EXPECT_TRUE (extensions.contains (type.extension)) << type.extension << " has no file here";
+    const auto files = test::writeOneOfEachType (music ("all"));
 
     const auto result = scan();
-    EXPECT_EQ (result.progress.added, files);
-    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE duration > 0.1 AND title != ''"), files);
+    EXPECT_EQ (result.progress.added, (int) files.size());
+    EXPECT_EQ (scalar ("SELECT count(*) FROM songs WHERE duration > 0.1"), (int) files.size());
+    for (const auto& f : files)
+    {
+        EXPECT_EQ (songText (f.file, "title"), f.title) << f.file.getFileName();
+        EXPECT_EQ (songText (f.file, "artist"), f.artist) << f.file.getFileName();
+    }
 }
 
 TEST_F (LibraryScannerTest, FilesWhoseNamesDifferOnlyInCaseAreTwoSongsWithTagsOfTheirOwn)

@@ -216,6 +216,45 @@ void expectReadsMatch (juce::AudioFormatReader& reader, const juce::AudioBuffer<
     }
 }
 
+std::vector<ReadStep> seekSteps (double sampleRate, juce::int64 length)
+{
+    // Positions in a song at 44.1 kHz, moved to the same times at the reader's rate.
+    const auto at = [sampleRate] (juce::int64 frames) { return (juce::int64) std::llround ((double) frames * sampleRate / 44100.0); };
+    const std::vector<ReadStep> steps {
+        { at (100000), 1000, "first read after opening lands mid-file" },
+        { at (100000) + 1000, 1000, "continuing where the last read ended" },
+        { at (150000), 1000, "forward jump of about one second" },
+        { at (12345), 1000, "backward jump" },
+        { at (12345) + 1000 + at (110250), 1000, "forward jump of two and a half seconds" },
+        { 7, 300, "back to the first frames" },
+        { at (140000), 4000, "forward jump of three seconds" },
+        { at (140000) - 1000, 500, "backward into frames decoded a moment ago" },
+        { at (88200), 3, "a few frames" },
+        { 0, 10000, "from the very start into the second quarter-second" },
+    };
+    std::vector<ReadStep> within;
+    for (const auto& step : steps)
+        if (step.start + step.frames <= length)
+            within.push_back (step);
+    EXPECT_GE (within.size(), steps.size() - 2) << "the song is too short for a seek test";
+    return within;
+}
+
+void expectReadsAcrossTheEnd (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& reference, float tolerance)
+{
+    const auto length = reader.lengthInSamples;
+    ASSERT_EQ (length, reference.getNumSamples());
+    const auto straddling = readAt (reader, length - 100, 1000);
+    EXPECT_LE (maxDifference (straddling, 0, reference, (int) length - 100, 100), tolerance);
+    EXPECT_TRUE (allZero (straddling, 100, 900));
+
+    const auto beyond = readAt (reader, length + 5000, 1000);
+    EXPECT_TRUE (allZero (beyond, 0, 1000));
+
+    const auto again = readAt (reader, 50000, 1000);
+    EXPECT_LE (maxDifference (again, 0, reference, 50000, 1000), tolerance);
+}
+
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)

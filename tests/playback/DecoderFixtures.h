@@ -110,6 +110,16 @@ struct ReadStep
 void expectReadsMatch (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& reference,
                        const std::vector<ReadStep>& steps, float tolerance);
 
+/** The reads a player makes of a song at `sampleRate`: jumps forward and
+    back, reads that continue the last one, a read of a few frames and reads
+    from the very start; those that end within `length` frames. */
+std::vector<ReadStep> seekSteps (double sampleRate, juce::int64 length);
+
+/** A read straddling the end gives the last frames and then silence, one
+    far beyond the end gives silence, and a read in the middle afterwards
+    gives the song again. */
+void expectReadsAcrossTheEnd (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& reference, float tolerance);
+
 bool allFinite (const juce::AudioBuffer<float>& buffer);
 bool allZero (const juce::AudioBuffer<float>& buffer, int start, int numFrames);
 } // namespace zelvo::test

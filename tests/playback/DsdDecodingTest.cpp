@@ -1,4 +1,4 @@
-#include "DecoderFixtures.h"
+#include "FormatCases.h"
 
 #include "decode/AudioReaderFactory.h"
 #include "support/DamagedFiles.h"
@@ -14,21 +14,7 @@ namespace
 {
 constexpr int playbackRate = 88200;
 constexpr int samplesPerFrame = test::DsdContent::rate / playbackRate;
-// Not a whole number of blocks, nor of output frames: the header's count rules.
-constexpr juce::int64 samples = 4 * (juce::int64) test::DsdContent::rate + 1234;
-
-double chirp (double t, double from, double to, double duration)
-{
-    return juce::MathConstants<double>::twoPi * (from * t + (to - from) * t * t / (2.0 * duration));
-}
-
-// Chirps, so that every frame differs from its neighbours and an offset shows.
-double signal (int channel, double t)
-{
-    if (channel == 0)
-        return 0.4 * std::sin (chirp (t, 100.0, 5000.0, 4.0));
-    return 0.2 * std::sin (juce::MathConstants<double>::twoPi * 523.25 * t) + 0.2 * std::sin (chirp (t, 3000.0, 200.0, 4.0));
-}
+constexpr juce::int64 samples = test::dsdChirpSamples;
 
 struct DsdCase
 {
@@ -50,10 +36,7 @@ protected:
     void SetUp() override
     {
         file = test::DecoderFixtures::get().scratchFile (GetParam().fileName);
-        test::DsdContent content;
-        content.signal = signal;
-        content.samplesPerChannel = samples;
-        ASSERT_TRUE (GetParam().write (file, content));
+        ASSERT_TRUE (test::writeDsdChirps (file, GetParam().write));
     }
 };
 
@@ -102,7 +85,7 @@ TEST_P (DsdDecoding, PlaysThePcmOfItsSignalAtItsLength)
         juce::AudioBuffer<float> expected (2, decoded.getNumSamples());
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < expected.getNumSamples(); ++i)
-                expected.setSample (channel, i, (float) signal (channel, (i - delay) / playbackRate));
+                expected.setSample (channel, i, (float) test::dsdChirps (channel, (i - delay) / playbackRate));
         return expected;
     };
     double delay = 0.0, best = -1.0;
@@ -136,25 +119,10 @@ TEST_P (DsdDecoding, PlaysThePcmOfItsSignalAtItsLength)
 TEST_P (DsdDecoding, ReadsAtAnyPositionMatchAStraightRead)
 {
     const auto reference = test::readSequentially (*open());
-    const std::vector<test::ReadStep> steps {
-        { 200000, 1000, "first read after opening lands mid-file" },
-        { 201000, 1000, "continuing where the last read ended" },
-        { 290000, 1000, "forward jump of about one second" },
-        { 12345, 1000, "backward jump" },
-        { 12345 + 1000 + 220500, 1000, "forward jump of two and a half seconds" },
-        { 7, 300, "back to the first frames" },
-        { 176400, 3, "a few frames" },
-        { 0, 20000, "from the very start" },
-    };
-
     auto reader = open();
     ASSERT_NE (reader, nullptr);
-    test::expectReadsMatch (*reader, reference, steps, 1e-6f);
-
-    const auto length = reader->lengthInSamples;
-    const auto straddling = test::readAt (*reader, length - 100, 1000);
-    EXPECT_LE (test::maxDifference (straddling, 0, reference, (int) length - 100, 100), 1e-6f);
-    EXPECT_TRUE (test::allZero (straddling, 100, 900));
+    test::expectReadsMatch (*reader, reference, test::seekSteps (reader->sampleRate, reader->lengthInSamples), 1e-6f);
+    test::expectReadsAcrossTheEnd (*reader, reference, 1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Containers, DsdDecoding, ::testing::ValuesIn (dsdCases),

@@ -1,10 +1,15 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
 #include "core/SettingsKeys.h"
+#include "decode/AudioReaderFactory.h"
+#include "library/Library.h"
 #include "library/Statement.h"
+#include "metadata/DsdHeader.h"
+#include "metadata/OneOfEachType.h"
 #include "ui/AlbumPage.h"
 #include "ui/ArtistsPage.h"
 #include "ui/HomePage.h"
+#include "ui/SongDetails.h"
 #include "ui/SongsPage.h"
 
 namespace zelvo
@@ -121,6 +126,54 @@ TEST_F (BrowsePagesTest, SongsKeepTheirOrderInTheSettingsAndCountInTheHeader)
     test::deliverPendingMessages();
     page.refresh();
     EXPECT_EQ (page.table().songs().size(), 3u);
+}
+
+// A folder of every type the library takes, scanned, is a page of songs
+// with their titles, artists, real lengths and formats.
+TEST_F (BrowsePagesTest, EveryTypeOfAScannedFolderIsASongWithItsTagsLengthAndFormat)
+{
+    const auto files = test::writeOneOfEachType (music().getChildFile ("every type"), 3.5);
+    test::insertFolder (*db, music().getFullPathName());
+    start();
+    ASSERT_TRUE (test::waitUntil ([&] { return player->library().allSongs().size() == files.size() && ! player->scanner().isScanning(); },
+                                  60000));
+
+    SongsPage page (*player, navigator);
+    page.setSize (1200, 700);
+    page.refresh();
+    const auto& rows = page.table().songs();
+    ASSERT_EQ (rows.size(), files.size());
+    ASSERT_EQ (page.table().listBox().getModel()->getNumRows(), (int) files.size());
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.file.getFileName());
+        const auto row = std::find_if (rows.begin(), rows.end(), [&f] (const Song& s) { return s.path == f.file.getFullPathName(); });
+        ASSERT_NE (row, rows.end());
+        EXPECT_EQ (row->title, f.title);
+        EXPECT_EQ (row->artist, f.artist);
+
+        // The length the file really plays for, to the page's second.
+        const auto reader = createAudioReader (formats, f.file);
+        ASSERT_NE (reader, nullptr);
+        const double played = (double) reader->lengthInSamples / reader->sampleRate;
+        EXPECT_NEAR (row->duration, played, 0.05);
+        EXPECT_EQ (Library::formatDuration (row->duration), "0:03");
+
+        // The song's format line: its type, its rate (a DSD song's own), and its channels.
+        juce::String format;
+        for (const auto& detail : songDetails (*row))
+            if (detail.label == "Format")
+                format = detail.value;
+        const auto type = f.file.getFileExtension().substring (1).toUpperCase();
+        const auto rate = DsdHeader::isDsdRate (row->sampleRate) ? juce::String ("DSD64")
+                                                                 : juce::String (reader->sampleRate / 1000.0, 1) + " kHz";
+        EXPECT_TRUE (format.startsWith (type + separator + rate)) << format;
+        EXPECT_TRUE (format.endsWith (reader->numChannels == 1 ? "mono" : "stereo")) << format;
+    }
 }
 
 TEST_F (BrowsePagesTest, ArtistCardsCountSongsMarkFavouritesAndOpenTheArtist)
