@@ -4,6 +4,7 @@
 #include "core/ThreadStop.h"
 #include "decode/AudioReaderFactory.h"
 #include "playback/RateConvertedReader.h"
+#include "playback/SincResampler.h"
 
 #include <cmath>
 
@@ -505,7 +506,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
         fadeLevel = 0.0f;
         fastFadeIn = false;
     }
-    else if (current != nullptr && ! atEnd.load() && (playing.load() || fadeLevel > 0.0f))
+    else if (current != nullptr && ! atEnd.load() && (playing.load() || fadeLevel > 0.0f)
+             && (fadeLevel > 0.0f || readAheadHolds (numSamples)))
     {
         renderAcrossJoins (numSamples);
 
@@ -537,6 +539,27 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const*, int,
     for (int ch = 0; ch < numOutputChannels; ++ch)
         if (outputChannelData[ch] != nullptr)
             juce::FloatVectorOperations::copy (outputChannelData[ch], scratch.getReadPointer (ch == 0 ? 0 : 1), numSamples);
+}
+
+bool AudioEngine::readAheadHolds (int numSamples)
+{
+    // Sound comes back from silence (a seek, a new song, a resume): until
+    // the read-ahead has read from where the playhead stands, rendering
+    // would play its silence, use the fade-in up on it and bring the song
+    // back at full level with a click, while the playhead ran on unheard.
+    if (! chain.holds (0, current->buffered.get()))
+        return true;
+    const auto songSample = chain.getNextReadPosition() - chain.startOf (0);
+    const auto left = current->lengthInSamples - songSample;
+    if (songSample < 0 || left <= 0)
+        return true;
+
+    // Enough for this block through the resampler, whose kernel reads on
+    // ahead of the frames it makes.
+    const int wanted = (int) juce::jmin<juce::int64> (left, 2 * numSamples + 2 * SincResampler::halfWidth);
+    current->buffered->setNextReadPosition (songSample);
+    // A time-out of 0 looks without waiting (within the current millisecond).
+    return current->buffered->waitForNextAudioBlockReady (juce::AudioSourceChannelInfo (nullptr, 0, wanted), 0);
 }
 
 void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)

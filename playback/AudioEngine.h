@@ -150,6 +150,7 @@ private:
     void retire (std::unique_ptr<LoadedTrack> track); // under lock
     void renderBlock (int start, int numSamples); // under lock
     void renderAcrossJoins (int numSamples); // under lock
+    bool readAheadHolds (int numSamples);    // under lock
     void followPlayhead();           // under lock
     void noteJoin (juce::int64 newSongStart, std::optional<double> lengthBefore = std::nullopt); // under lock
     void chainPrimed();              // under lock

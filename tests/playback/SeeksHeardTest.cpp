@@ -200,6 +200,9 @@ TEST_P (SeeksHeard, EachSeekIsHeardFromItsPositionAndTheSongEndsAtItsLength)
         EXPECT_NEAR (soundResumes (heard, mark.heardFrom), mark.heardFrom, tolerance)
             << "frame " << mark.heardFrom << " of the capture plays the asked position, but the sound there "
             << "began elsewhere (-1: not within a fifth of a second before it)";
+        // And it fades in: a fade spent on silence the read-ahead had not
+        // filled yet would bring the song back at full level, with a click.
+        EXPECT_LT (loudest (heard, mark.heardFrom, 48), 0.25f * loudest (expected, 0, 512)) << "no fade-in at frame " << mark.heardFrom;
     }
 
     // Played on to the end: the last stretch is the song's, and nothing
