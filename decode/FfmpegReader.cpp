@@ -1,10 +1,12 @@
 #include "decode/FfmpegReader.h"
 
+#include "core/Log.h"
 #include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/DsdHeader.h"
 #include "metadata/MusepackLength.h"
+#include "metadata/ShortenHeader.h"
 
 extern "C"
 {
@@ -207,9 +209,16 @@ bool FfmpegReader::open (const juce::File& file)
     sampleRate = (double) playbackRate (codec->sample_rate);
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    // A raw Shorten stream has no time stamps, no duration and no seeking.
+    // Frames are counted from the start, and the stored WAV or AIFF header
+    // counts them all; without a count the stream is decoded once.
+    readFromStart = codec->codec_id == AV_CODEC_ID_SHORTEN;
+    const auto shorten = readFromStart ? ShortenHeader::read (file) : std::nullopt;
     // A DSD stream's last block is padded; its header counts the samples.
-    lengthInSamples = dsd.has_value() ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
-                                      : durationInFrames();
+    lengthInSamples = dsd.has_value()       ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
+                    : ! readFromStart       ? durationInFrames()
+                    : shorten.has_value() && shorten->frames.has_value() ? *shorten->frames
+                                            : countFramesByDecoding();
     if (codec->codec_id == AV_CODEC_ID_MUSEPACK7 || codec->codec_id == AV_CODEC_ID_MUSEPACK8)
     {
         // FFmpeg gives out the synthesis filter's delay in front of the
@@ -313,6 +322,29 @@ juce::int64 FfmpegReader::countFramesByReadingPackets()
     return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
 }
 
+juce::int64 FfmpegReader::countFramesByDecoding()
+{
+    Log::debug ("decoder", "No length stated: counting the frames by decoding " + source.getFullPathName());
+    juce::int64 frames = 0;
+    bool ended = false;
+    while (! ended)
+    {
+        const bool more = av_read_frame (format, packet) >= 0;
+        if (! more)
+            avcodec_send_packet (codec, nullptr);
+        else if (packet->stream_index == streamIndex)
+            avcodec_send_packet (codec, packet);
+        av_packet_unref (packet);
+        for (int received; (received = avcodec_receive_frame (codec, frame)) == 0;)
+        {
+            frames += frame->nb_samples;
+            av_frame_unref (frame);
+        }
+        ended = ! more;
+    }
+    return reopenInput() && openDecoder() ? frames : 0;
+}
+
 juce::int64 FfmpegReader::countOpusFrames()
 {
     // The decoder drops the pre-skip from the first packet, unless the
@@ -404,6 +436,24 @@ bool FfmpegReader::seekTo (juce::int64 want)
     const auto* stream = format->streams[streamIndex];
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
 
+    // A stream that cannot seek starts over, from a fresh decoder.
+    if (readFromStart)
+    {
+        swr_free (&converter);
+        if (! reopenInput() || ! openDecoder())
+        {
+            valid = false;
+            return false;
+        }
+        draining = false;
+        cache.clear();
+        cacheStart = 0;
+        seekTarget = 0;
+        endOfStream = false;
+        resync = true;
+        return true;
+    }
+
     // FFmpeg's Ogg demuxer notes where pages began as it reads, and a seek
     // that starts from those notes can stamp a packet in the middle of a page
     // with another packet's time. A fresh one finds the page by its granule
@@ -492,7 +542,7 @@ FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
 juce::int64 FfmpegReader::framePosition (const AVFrame& decoded) const
 {
     const auto timestamp = decoded.pts != AV_NOPTS_VALUE ? decoded.pts : decoded.best_effort_timestamp;
-    if (timestamp == AV_NOPTS_VALUE)
+    if (timestamp == AV_NOPTS_VALUE || readFromStart)
         return seekTarget;
 
     if (! packetStarts.empty())
@@ -685,7 +735,7 @@ int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, i
                 continue;
             }
         }
-        else if (endOfStream || want < cacheStart || want > cacheStart + cached + forwardReach)
+        else if (endOfStream || want < cacheStart || (want > cacheStart + cached + forwardReach && ! readFromStart))
         {
             if (! seekTo (want))
                 break;

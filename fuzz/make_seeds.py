@@ -23,7 +23,8 @@ import tempfile
 # The selectors of FuzzFormats::extensions(), in its order.
 EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
               ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
-              ".dsf", ".dff", ".mpc"]
+              ".dsf", ".dff", ".mpc",
+              ".ape", ".shn"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",

@@ -9,7 +9,9 @@
 #include "metadata/LibraryScan.h"
 #include "metadata/LibraryScanner.h"
 #include "metadata/Tags.h"
+#include "support/ApeWriter.h"
 #include "support/DsdWriter.h"
+#include "support/ShortenWriter.h"
 #include "support/SongRows.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedUser.h"
@@ -272,6 +274,14 @@ TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
         extensions.add (extension);
         ++files;
     }
+    // Nor Monkey's Audio or Shorten; a Shorten file holds no tags and is
+    // named after its file.
+    test::ApeTagContent apeTag;
+    apeTag.title = "APE";
+    ASSERT_TRUE (test::writeApe (music ("all/ape.ape"), test::tonePcm16 (2, 1.0), &apeTag));
+    ASSERT_TRUE (test::writeShorten (music ("all/shorten.shn"), test::tonePcm16 (2, 1.0)));
+    extensions.addArray ({ ".ape", ".shn" });
+    files += 2;
     for (const auto& type : AudioFileTypes::all())
         EXPECT_TRUE (extensions.contains (type.extension)) << type.extension << " has no file here";
 

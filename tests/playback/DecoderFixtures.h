@@ -1,7 +1,7 @@
 #pragma once
 
 #include "decode/AudioReaderFactory.h"
-#include "support/ApeWriter.h"
+#include "support/Pcm16.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

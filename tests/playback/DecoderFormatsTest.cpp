@@ -1,6 +1,8 @@
 #include "DecoderFixtures.h"
 
 #include "decode/AudioReaderFactory.h"
+#include "support/ApeWriter.h"
+#include "support/ShortenWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,16 @@ struct FormatCase
     bool flacTool = false;
     // For formats FFmpeg does not encode: the encoder and its options.
     std::vector<std::string> encoder = {};
+    // For formats no Debian tool encodes: one of the tests' own writers.
+    DecoderFixtures::Writer writer = {};
 };
+
+bool writeApe (const juce::File& file, const test::Pcm16& pcm) { return test::writeApe (file, pcm); }
+bool writeShorten (const juce::File& file, const test::Pcm16& pcm) { return test::writeShorten (file, pcm); }
+bool writeStreamedShorten (const juce::File& file, const test::Pcm16& pcm)
+{
+    return test::writeShorten (file, pcm, test::ShortenHeaderSize::unknown);
+}
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
 
@@ -81,6 +92,11 @@ const FormatCase formatCases[] = {
                                  "-c:v", "mpeg4", "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
     { "mpc", "song.mpc", {}, "FFmpeg", false, 0, 0, 0, 1e-4f, DecoderFixtures::sampleRate, false,
       { "mpcenc", "--silent", "--overwrite", "--extreme" } },
+    { "ape", "song.ape", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeApe },
+    { "shn", "song.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeShorten },
+    // A stored header written while streaming counts nothing: the stream is counted.
+    { "shnStreamed", "streamed.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {},
+      writeStreamedShorten },
 };
 
 class DecoderFormats : public test::DecodedFileTest<FormatCase>
@@ -90,6 +106,7 @@ protected:
     {
         const auto& c = GetParam();
         file = c.flacTool        ? DecoderFixtures::get().encodeOggFlacWithFlacTool (c.fileName)
+             : c.writer          ? DecoderFixtures::get().write (c.fileName, c.writer)
              : c.encoder.empty() ? DecoderFixtures::get().encode (c.fileName, c.ffmpegOptions)
                                  : DecoderFixtures::get().encodeWith (c.fileName, c.encoder);
         ASSERT_TRUE (file.existsAsFile()) << "could not make " << c.fileName;

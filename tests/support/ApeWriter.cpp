@@ -297,18 +297,6 @@ void apeItem (juce::MemoryOutputStream& out, const char* key, const void* value,
 }
 } // namespace
 
-Pcm16 toPcm16 (const juce::AudioBuffer<float>& buffer, int sampleRate)
-{
-    Pcm16 pcm;
-    pcm.channels = buffer.getNumChannels();
-    pcm.sampleRate = sampleRate;
-    pcm.interleaved.reserve ((size_t) buffer.getNumSamples() * (size_t) pcm.channels);
-    for (int n = 0; n < buffer.getNumSamples(); ++n)
-        for (int c = 0; c < pcm.channels; ++c)
-            pcm.interleaved.push_back ((juce::int16) juce::jlimit (-32768L, 32767L, std::lround (buffer.getSample (c, n) * 32768.0f)));
-    return pcm;
-}
-
 juce::MemoryBlock apeTag (const ApeTagContent& tag)
 {
     juce::MemoryOutputStream items;

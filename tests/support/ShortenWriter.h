@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ApeWriter.h"
+#include "support/Pcm16.h"
 
 namespace zelvo::test
 {
