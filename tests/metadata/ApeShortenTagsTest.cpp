@@ -40,12 +40,7 @@ TEST (ApeTags, TheApeTagIsReadWithItsCover)
 
     SongTags tags;
     ASSERT_TRUE (readTags (file, tags));
-    EXPECT_EQ (tags.title, test::fixtureTags::title);
-    EXPECT_EQ (tags.artist, test::fixtureTags::artist);
-    EXPECT_EQ (tags.album, test::fixtureTags::album);
-    EXPECT_EQ (tags.genre, test::fixtureTags::genre);
-    EXPECT_EQ (tags.year, 2003);
-    EXPECT_EQ (tags.trackNo, 3);
+    test::expectFixtureTags (tags);
     EXPECT_NEAR (tags.duration, 1.5, 0.001);
     EXPECT_EQ (tags.sampleRate, rate);
     EXPECT_EQ (tags.channels, 2);
