@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
+#include "metadata/ApeHeader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/DsdHeader.h"
 #include "metadata/MusepackLength.h"
@@ -174,7 +175,15 @@ bool FfmpegReader::open (const juce::File& file)
     initialiseLibraries();
 
     source = file;
-    if (! file.existsAsFile() || ! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
+    if (! file.existsAsFile())
+        return false;
+    if (! ApeHeader::fitsTheFile (file))
+    {
+        Log::debug ("decoder", "Refused a Monkey's Audio header claiming more frames than the file holds: "
+                                   + file.getFullPathName());
+        return false;
+    }
+    if (! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
         return false;
 
     for (unsigned int i = 0; i < format->nb_streams && streamIndex < 0; ++i)
