@@ -218,16 +218,16 @@ bool FfmpegReader::open (const juce::File& file)
     sampleRate = (double) playbackRate (codec->sample_rate);
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    // A raw Shorten stream has no time stamps, no duration and no seeking.
-    // Frames are counted from the start, and the stored WAV or AIFF header
-    // counts them all; without a count the stream is decoded once.
+    // A raw Shorten stream has no time stamps, no duration and no seeking:
+    // its frames are counted from the start.
     readFromStart = codec->codec_id == AV_CODEC_ID_SHORTEN;
-    const auto shorten = readFromStart ? ShortenHeader::read (file) : std::nullopt;
     // A DSD stream's last block is padded; its header counts the samples.
-    lengthInSamples = dsd.has_value()       ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
-                    : ! readFromStart       ? durationInFrames()
-                    : shorten.has_value() && shorten->frames.has_value() ? *shorten->frames
-                                            : countFramesByDecoding();
+    if (dsd.has_value())
+        lengthInSamples = (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate);
+    else if (readFromStart)
+        lengthInSamples = shortenFrames();
+    else
+        lengthInSamples = durationInFrames();
     if (codec->codec_id == AV_CODEC_ID_MUSEPACK7 || codec->codec_id == AV_CODEC_ID_MUSEPACK8)
     {
         // FFmpeg gives out the synthesis filter's delay in front of the
@@ -329,6 +329,16 @@ juce::int64 FfmpegReader::countFramesByReadingPackets()
     if (! rewind())
         return 0;
     return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
+}
+
+juce::int64 FfmpegReader::shortenFrames()
+{
+    // The WAV or AIFF header the encoder stored counts them all; without a
+    // count the stream is decoded once.
+    const auto header = ShortenHeader::read (source);
+    if (header.has_value() && header->frames.has_value())
+        return *header->frames;
+    return countFramesByDecoding();
 }
 
 juce::int64 FfmpegReader::countFramesByDecoding()
@@ -434,6 +444,19 @@ bool FfmpegReader::rewind()
 
 bool FfmpegReader::seekTo (juce::int64 want)
 {
+    // A stream that cannot seek starts over, from a fresh decoder.
+    if (readFromStart)
+    {
+        swr_free (&converter);
+        if (! reopenInput() || ! openDecoder())
+        {
+            valid = false;
+            return false;
+        }
+        restartCache (0, 0);
+        return true;
+    }
+
     // Lossy decoders need a few frames of history before their output matches
     // a straight run through the file, so the seek aims a little earlier and
     // the surplus is decoded into the cache and skipped. Near the start the
@@ -444,24 +467,6 @@ bool FfmpegReader::seekTo (juce::int64 want)
     const auto target = want - preroll;
     const auto* stream = format->streams[streamIndex];
     const auto timestamp = streamStart + av_rescale_q (target, AVRational { 1, (int) sampleRate }, stream->time_base);
-
-    // A stream that cannot seek starts over, from a fresh decoder.
-    if (readFromStart)
-    {
-        swr_free (&converter);
-        if (! reopenInput() || ! openDecoder())
-        {
-            valid = false;
-            return false;
-        }
-        draining = false;
-        cache.clear();
-        cacheStart = 0;
-        seekTarget = 0;
-        endOfStream = false;
-        resync = true;
-        return true;
-    }
 
     // FFmpeg's Ogg demuxer notes where pages began as it reads, and a seek
     // that starts from those notes can stamp a packet in the middle of a page
@@ -496,13 +501,18 @@ bool FfmpegReader::seekTo (juce::int64 want)
         sendPacketHolding (streamStart + av_rescale_q_rnd (target, AVRational { 1, (int) sampleRate }, stream->time_base,
                                                            AV_ROUND_DOWN));
 
+    restartCache (want, std::max<juce::int64> (0, target));
+    return true;
+}
+
+void FfmpegReader::restartCache (juce::int64 start, juce::int64 target)
+{
     draining = false;
     cache.clear();
-    cacheStart = want;
-    seekTarget = std::max<juce::int64> (0, target);
+    cacheStart = start;
+    seekTarget = target;
     endOfStream = false;
     resync = true;
-    return true;
 }
 
 void FfmpegReader::sendPacketHolding (juce::int64 timestamp)

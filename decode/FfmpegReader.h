@@ -47,11 +47,13 @@ private:
     bool openDecoder();
     juce::int64 durationInFrames();
     juce::int64 countFramesByReadingPackets();
+    juce::int64 shortenFrames();
     juce::int64 countFramesByDecoding();
     juce::int64 countOpusFrames();
     juce::int64 indexVorbisPackets();
     bool rewind();
     bool seekTo (juce::int64 frame);
+    void restartCache (juce::int64 start, juce::int64 target);
     void sendPacketHolding (juce::int64 timestamp);
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
