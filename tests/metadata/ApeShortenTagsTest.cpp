@@ -126,17 +126,20 @@ TEST (ShortenTags, StoredHeadersThatDoNotCountAreGuessedWithinTheFile)
     {
         const char* what;
         test::ShortenHeaderSize size;
+        bool aiff;
         bool counted;
     };
     const Case cases[] = {
-        { "an exact count", test::ShortenHeaderSize::exact, true },
-        { "a streaming header's zero", test::ShortenHeaderSize::unknown, false },
-        { "four gigabytes", test::ShortenHeaderSize::lying, false },
+        { "an exact count", test::ShortenHeaderSize::exact, false, true },
+        { "an exact count in AIFF", test::ShortenHeaderSize::exact, true, true },
+        { "a streaming header's zero", test::ShortenHeaderSize::unknown, false, false },
+        { "four gigabytes", test::ShortenHeaderSize::lying, false, false },
+        { "four gigabytes in AIFF", test::ShortenHeaderSize::lying, true, false },
     };
     for (const auto& c : cases)
     {
         const auto file = temp.file ("song.shn");
-        ASSERT_TRUE (test::writeShorten (file, pcm, c.size));
+        ASSERT_TRUE (test::writeShorten (file, pcm, c.size, 256, c.aiff));
         const auto header = ShortenHeader::read (file);
         ASSERT_TRUE (header.has_value()) << c.what;
         EXPECT_EQ (header->frames.has_value(), c.counted) << c.what;

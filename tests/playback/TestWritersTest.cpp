@@ -45,6 +45,8 @@ const WriterCase writerCases[] = {
     { "apeMono", ".ape", 1, [] (const juce::File& f, const test::Pcm16& p) { return test::writeApe (f, p, nullptr, 40000); } },
     { "shortenStereo", ".shn", 2, [] (const juce::File& f, const test::Pcm16& p) { return test::writeShorten (f, p); } },
     { "shortenMono", ".shn", 1, [] (const juce::File& f, const test::Pcm16& p) { return test::writeShorten (f, p); } },
+    { "shortenAiff", ".shn", 2, [] (const juce::File& f, const test::Pcm16& p)
+      { return test::writeShorten (f, p, test::ShortenHeaderSize::exact, 256, true); } },
 };
 
 class TestWriters : public ::testing::TestWithParam<WriterCase>

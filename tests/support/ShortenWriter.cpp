@@ -9,6 +9,7 @@ namespace zelvo::test
 namespace
 {
 constexpr int version = 2;
+constexpr int typeS16BigEndian = 3;
 constexpr int typeS16LittleEndian = 5;
 constexpr int wrap = 3; // samples of history each block carries to the next
 
@@ -83,11 +84,21 @@ private:
     int used = 0;
 };
 
-std::vector<juce::uint8> wavHeader (const Pcm16& pcm, ShortenHeaderSize size)
+juce::uint32 statedBytes (const Pcm16& pcm, ShortenHeaderSize size)
 {
     const auto dataBytes = (juce::uint32) (pcm.interleaved.size() * 2);
-    const juce::uint32 stated = size == ShortenHeaderSize::exact ? dataBytes
-                              : size == ShortenHeaderSize::unknown ? 0u : 0xfffffff0u;
+    return size == ShortenHeaderSize::exact ? dataBytes : size == ShortenHeaderSize::unknown ? 0u : 0xfffffff0u;
+}
+
+std::vector<juce::uint8> bytesOf (const juce::MemoryOutputStream& out)
+{
+    const auto* data = static_cast<const juce::uint8*> (out.getData());
+    return { data, data + out.getDataSize() };
+}
+
+std::vector<juce::uint8> wavHeader (const Pcm16& pcm, ShortenHeaderSize size)
+{
+    const auto stated = statedBytes (pcm, size);
     juce::MemoryOutputStream out;
     auto le = [&out] (juce::uint32 value, int bytes)
     {
@@ -106,8 +117,36 @@ std::vector<juce::uint8> wavHeader (const Pcm16& pcm, ShortenHeaderSize size)
     le (16, 2);
     out.write ("data", 4);
     le (stated, 4);
-    const auto* data = static_cast<const juce::uint8*> (out.getData());
-    return { data, data + out.getDataSize() };
+    return bytesOf (out);
+}
+
+// AIFF counts frames rather than bytes, and states the rate as an 80-bit float.
+std::vector<juce::uint8> aiffHeader (const Pcm16& pcm, ShortenHeaderSize size)
+{
+    const auto stated = statedBytes (pcm, size);
+    const auto frames = stated / (juce::uint32) (pcm.channels * 2);
+    juce::MemoryOutputStream out;
+    auto be = [&out] (juce::uint64 value, int bytes)
+    {
+        for (int i = bytes; --i >= 0;)
+            out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+    };
+    int exponent = 0;
+    while ((pcm.sampleRate >> (exponent + 1)) != 0)
+        ++exponent;
+    out.write ("FORM", 4);
+    be (stated == 0 ? 0 : stated + 46, 4);
+    out.write ("AIFFCOMM", 8);
+    be (18, 4);
+    be ((juce::uint64) pcm.channels, 2);
+    be (frames, 4);
+    be (16, 2);
+    be ((juce::uint64) (16383 + exponent), 2);
+    be ((juce::uint64) pcm.sampleRate << (63 - exponent), 8);
+    out.write ("SSND", 4);
+    be (stated == 0 ? 0 : stated + 8, 4);
+    be (0, 8);
+    return bytesOf (out);
 }
 
 int64_t prediction (const int32_t* history, int order)
@@ -144,21 +183,21 @@ int bestWidth (const std::vector<int32_t>& residuals)
 }
 } // namespace
 
-bool writeShorten (const juce::File& file, const Pcm16& pcm, ShortenHeaderSize size, int blockSize)
+bool writeShorten (const juce::File& file, const Pcm16& pcm, ShortenHeaderSize size, int blockSize, bool aiff)
 {
     const auto frames = pcm.frames();
     if (pcm.channels < 1 || pcm.channels > 8 || frames <= 0 || blockSize < 1 || blockSize > 65535)
         return false;
 
     BitWriter out;
-    out.longCode (typeS16LittleEndian);
+    out.longCode (aiff ? typeS16BigEndian : typeS16LittleEndian);
     out.longCode ((juce::uint32) pcm.channels);
     out.longCode ((juce::uint32) blockSize);
     out.longCode (0); // no LPC beyond the fixed predictors
     out.longCode (0); // no running mean
     out.longCode (0); // no bytes skipped
 
-    const auto header = wavHeader (pcm, size);
+    const auto header = aiff ? aiffHeader (pcm, size) : wavHeader (pcm, size);
     out.unsignedCode (verbatim, 2);
     out.unsignedCode ((juce::uint32) header.size(), 5);
     for (auto b : header)

@@ -16,7 +16,7 @@ enum class ShortenHeaderSize
     blocks of `blockSize` frames, each channel predicted by the fixed
     polynomial that leaves the smallest residual), since no Debian tool
     encodes the format. The source's WAV header goes first, verbatim, as the
-    encoder stores it. */
+    encoder stores it; an AIFF header (with big-endian samples) when `aiff`. */
 bool writeShorten (const juce::File& file, const Pcm16& pcm, ShortenHeaderSize size = ShortenHeaderSize::exact,
-                   int blockSize = 256);
+                   int blockSize = 256, bool aiff = false);
 } // namespace zelvo::test
