@@ -1,5 +1,7 @@
 #include "metadata/ApeHeader.h"
 
+#include "metadata/Id3v2Prefix.h"
+
 #include <cstring>
 
 namespace zelvo
@@ -25,11 +27,7 @@ bool ApeHeader::fitsTheFile (const juce::File& file)
         return true;
     const auto size = (juce::uint64) in.getTotalLength();
 
-    juce::uint8 head[10] {};
-    juce::int64 start = 0;
-    if (in.read (head, 10) == 10 && std::memcmp (head, "ID3", 3) == 0)
-        start = 10 + (((head[6] & 0x7f) << 21) | ((head[7] & 0x7f) << 14) | ((head[8] & 0x7f) << 7) | (head[9] & 0x7f))
-              + ((head[5] & 0x10) != 0 ? 10 : 0);
+    const auto start = Id3v2Prefix::length (in);
 
     juce::uint8 h[64] {};
     if (! in.setPosition (start) || in.read (h, sizeof (h)) < 40 || std::memcmp (h, "MAC ", 4) != 0)

@@ -1,6 +1,7 @@
 #include "metadata/ShortenHeader.h"
 
 #include "metadata/AudioHeaderLimits.h"
+#include "metadata/Id3v2Prefix.h"
 
 #include <cmath>
 #include <cstring>
@@ -224,9 +225,13 @@ std::optional<ShortenHeader> ShortenHeader::read (const juce::File& file)
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return std::nullopt;
+    // Some tools put an ID3v2 tag in front; the stream's size is what follows it.
+    const auto tag = Id3v2Prefix::length (in);
+    if (! in.setPosition (tag))
+        return std::nullopt;
     juce::MemoryBlock start;
     in.readIntoMemoryBlock (start, bytesRead);
-    return parse (start, in.getTotalLength());
+    return parse (start, in.getTotalLength() - tag);
 }
 
 juce::int64 ShortenHeader::mostFrames (juce::int64 fileSize) const

@@ -4,6 +4,7 @@
 #include "metadata/Tags.h"
 #include "support/ApeWriter.h"
 #include "support/DamagedFiles.h"
+#include "support/DsdWriter.h"
 #include "support/ShortenWriter.h"
 #include "support/TempFolder.h"
 
@@ -114,6 +115,27 @@ TEST (ShortenTags, TheLengthComesFromTheStoredHeaderAndTagsAreReadOnly)
     tags.title = "Changed";
     EXPECT_FALSE (writeTags (file, tags));
     EXPECT_TRUE (contentsOf (file) == before) << "the file was changed";
+}
+
+// Some tools put an ID3v2 tag in front of a Shorten stream: FFmpeg reads
+// it, and the stored header behind it still gives the length.
+TEST (ShortenTags, AnId3v2TagInFrontGivesItsTags)
+{
+    test::TempFolder temp;
+    const auto bare = temp.file ("bare.shn");
+    ASSERT_TRUE (test::writeShorten (bare, test::tonePcm16 (2, 0.75)));
+    auto bytes = test::id3v2Tag ("Tagged Shorten", "Somebody", "Somewhere", "1999", "4", "Blues");
+    bytes.append (contentsOf (bare).getData(), (size_t) bare.getSize());
+    const auto file = temp.file ("tagged.shn");
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    SongTags tags;
+    ASSERT_TRUE (readTags (file, tags));
+    EXPECT_EQ (tags.title, "Tagged Shorten");
+    EXPECT_EQ (tags.artist, "Somebody");
+    EXPECT_EQ (tags.album, "Somewhere");
+    EXPECT_EQ (tags.trackNo, 4);
+    EXPECT_DOUBLE_EQ (tags.duration, 0.75);
 }
 
 // The count of frames is believed only where the bytes could code it; a

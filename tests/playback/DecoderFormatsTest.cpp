@@ -2,6 +2,7 @@
 
 #include "decode/AudioReaderFactory.h"
 #include "support/ApeWriter.h"
+#include "support/DsdWriter.h"
 #include "support/ShortenWriter.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ bool writeShorten (const juce::File& file, const test::Pcm16& pcm) { return test
 bool writeStreamedShorten (const juce::File& file, const test::Pcm16& pcm)
 {
     return test::writeShorten (file, pcm, test::ShortenHeaderSize::unknown);
+}
+bool writeShortenBehindId3 (const juce::File& file, const test::Pcm16& pcm)
+{
+    juce::MemoryBlock stream;
+    if (! test::writeShorten (file, pcm) || ! file.loadFileAsData (stream))
+        return false;
+    auto bytes = test::id3v2Tag ("Tagged", {}, {}, {}, {}, {});
+    bytes.append (stream.getData(), stream.getSize());
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
 }
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -97,6 +107,7 @@ const FormatCase formatCases[] = {
     // A stored header written while streaming counts nothing: the stream is counted.
     { "shnStreamed", "streamed.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {},
       writeStreamedShorten },
+    { "shnId3", "id3.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeShortenBehindId3 },
 };
 
 class DecoderFormats : public test::DecodedFileTest<FormatCase>
