@@ -1,10 +1,13 @@
 #include "decode/FfmpegReader.h"
 
+#include "core/Log.h"
 #include "decode/GuardedFileStream.h"
 #include "decode/ReaderChannels.h"
+#include "metadata/ApeHeader.h"
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/DsdHeader.h"
 #include "metadata/MusepackLength.h"
+#include "metadata/ShortenHeader.h"
 
 extern "C"
 {
@@ -172,7 +175,15 @@ bool FfmpegReader::open (const juce::File& file)
     initialiseLibraries();
 
     source = file;
-    if (! file.existsAsFile() || ! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
+    if (! file.existsAsFile())
+        return false;
+    if (! ApeHeader::fitsTheFile (file))
+    {
+        Log::debug ("decoder", "Refused a Monkey's Audio header claiming more frames than the file holds: "
+                                   + file.getFullPathName());
+        return false;
+    }
+    if (! openInput (file) || avformat_find_stream_info (format, nullptr) < 0)
         return false;
 
     for (unsigned int i = 0; i < format->nb_streams && streamIndex < 0; ++i)
@@ -207,9 +218,16 @@ bool FfmpegReader::open (const juce::File& file)
     sampleRate = (double) playbackRate (codec->sample_rate);
     const auto* stream = format->streams[streamIndex];
     streamStart = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    // A raw Shorten stream has no time stamps, no duration and no seeking:
+    // its frames are counted from the start.
+    readFromStart = codec->codec_id == AV_CODEC_ID_SHORTEN;
     // A DSD stream's last block is padded; its header counts the samples.
-    lengthInSamples = dsd.has_value() ? (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate)
-                                      : durationInFrames();
+    if (dsd.has_value())
+        lengthInSamples = (juce::int64) ((long double) dsd->samplesPerChannel * sampleRate / dsd->dsdRate);
+    else if (readFromStart)
+        lengthInSamples = shortenFrames();
+    else
+        lengthInSamples = durationInFrames();
     if (codec->codec_id == AV_CODEC_ID_MUSEPACK7 || codec->codec_id == AV_CODEC_ID_MUSEPACK8)
     {
         // FFmpeg gives out the synthesis filter's delay in front of the
@@ -313,6 +331,39 @@ juce::int64 FfmpegReader::countFramesByReadingPackets()
     return unitsToFrames (units, format->streams[streamIndex]->time_base, sampleRate);
 }
 
+juce::int64 FfmpegReader::shortenFrames()
+{
+    // The WAV or AIFF header the encoder stored counts them all; without a
+    // count the stream is decoded once.
+    const auto header = ShortenHeader::read (source);
+    if (header.has_value() && header->frames.has_value())
+        return *header->frames;
+    return countFramesByDecoding();
+}
+
+juce::int64 FfmpegReader::countFramesByDecoding()
+{
+    Log::debug ("decoder", "No length stated: counting the frames by decoding " + source.getFullPathName());
+    juce::int64 frames = 0;
+    bool ended = false;
+    while (! ended)
+    {
+        const bool more = av_read_frame (format, packet) >= 0;
+        if (! more)
+            avcodec_send_packet (codec, nullptr);
+        else if (packet->stream_index == streamIndex)
+            avcodec_send_packet (codec, packet);
+        av_packet_unref (packet);
+        for (int received; (received = avcodec_receive_frame (codec, frame)) == 0;)
+        {
+            frames += frame->nb_samples;
+            av_frame_unref (frame);
+        }
+        ended = ! more;
+    }
+    return reopenInput() && openDecoder() ? frames : 0;
+}
+
 juce::int64 FfmpegReader::countOpusFrames()
 {
     // The decoder drops the pre-skip from the first packet, unless the
@@ -393,6 +444,19 @@ bool FfmpegReader::rewind()
 
 bool FfmpegReader::seekTo (juce::int64 want)
 {
+    // A stream that cannot seek starts over, from a fresh decoder.
+    if (readFromStart)
+    {
+        swr_free (&converter);
+        if (! reopenInput() || ! openDecoder())
+        {
+            valid = false;
+            return false;
+        }
+        restartCache (0, 0);
+        return true;
+    }
+
     // Lossy decoders need a few frames of history before their output matches
     // a straight run through the file, so the seek aims a little earlier and
     // the surplus is decoded into the cache and skipped. Near the start the
@@ -438,15 +502,20 @@ bool FfmpegReader::seekTo (juce::int64 want)
         sendPacketHolding (streamStart + av_rescale_q_rnd (target, AVRational { 1, (int) sampleRate }, stream->time_base,
                                                            AV_ROUND_DOWN));
 
+    restartCache (want, std::max<juce::int64> (0, target));
+    return true;
+}
+
+void FfmpegReader::restartCache (juce::int64 start, juce::int64 target)
+{
     draining = false;
     cache.clear();
-    cacheStart = want;
-    seekTarget = std::max<juce::int64> (0, target);
+    cacheStart = start;
+    seekTarget = target;
     // From the stream's start the decoder runs as on opening.
-    settledFrom = target > 0 ? want : 0;
+    settledFrom = target > 0 ? start : 0;
     endOfStream = false;
     resync = true;
-    return true;
 }
 
 void FfmpegReader::sendPacketHolding (juce::int64 timestamp)
@@ -495,7 +564,7 @@ FfmpegReader::Decoded FfmpegReader::decodeIntoCache()
 juce::int64 FfmpegReader::framePosition (const AVFrame& decoded) const
 {
     const auto timestamp = decoded.pts != AV_NOPTS_VALUE ? decoded.pts : decoded.best_effort_timestamp;
-    if (timestamp == AV_NOPTS_VALUE)
+    if (timestamp == AV_NOPTS_VALUE || readFromStart)
         return seekTarget;
 
     if (! packetStarts.empty())
@@ -688,7 +757,8 @@ int FfmpegReader::decodeFrames (int* const* destChannels, int numDestChannels, i
                 continue;
             }
         }
-        else if (endOfStream || want < std::max (cacheStart, settledFrom) || want > cacheStart + cached + forwardReach)
+        else if (endOfStream || want < std::max (cacheStart, settledFrom)
+                 || (want > cacheStart + cached + forwardReach && ! readFromStart))
         {
             if (! seekTo (want))
                 break;

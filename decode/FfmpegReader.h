@@ -49,10 +49,13 @@ private:
     bool openDecoder();
     juce::int64 durationInFrames();
     juce::int64 countFramesByReadingPackets();
+    juce::int64 shortenFrames();
+    juce::int64 countFramesByDecoding();
     juce::int64 countOpusFrames();
     juce::int64 indexVorbisPackets();
     bool rewind();
     bool seekTo (juce::int64 frame);
+    void restartCache (juce::int64 start, juce::int64 target);
     void sendPacketHolding (juce::int64 timestamp);
     Decoded decodeIntoCache();
     bool appendToCache (const AVFrame& decoded);
@@ -81,6 +84,10 @@ private:
     // packet late while naming the earlier one): its seeks read the packets
     // from the start instead, which costs little, as they are long and few.
     bool seekByReading = false;
+    // Shorten's raw stream stamps nothing and cannot seek: frames are
+    // counted from the start, a seek backwards starts over and one forwards
+    // decodes on.
+    bool readFromStart = false;
     bool draining = false;         // the demuxer is exhausted and the decoder is being emptied
 
     std::vector<std::pair<juce::int64, juce::int64>> packetStarts; // time stamp, first frame; see indexVorbisPackets

@@ -19,11 +19,13 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 # The selectors of FuzzFormats::extensions(), in its order.
 EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
               ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
-              ".dsf", ".dff", ".mpc"]
+              ".dsf", ".dff", ".mpc",
+              ".ape", ".shn"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
@@ -100,9 +102,11 @@ def id3v23_tag(picture):
     return b"ID3\x03\x00\x00" + synchsafe(len(body)) + body
 
 
-def ape_tag():
-    items = [(b"Title", b"Seed Title"), (b"Artist", b"Seed Artist"), (b"Track", b"3")]
-    body = b"".join(struct.pack("<II", len(v), 0) + k + b"\0" + v for k, v in items)
+def ape_tag(picture=None):
+    items = [(b"Title", b"Seed Title", 0), (b"Artist", b"Seed Artist", 0), (b"Track", b"3", 0)]
+    if picture is not None:
+        items.append((b"Cover Art (Front)", b"cover.png\0" + picture, 2))
+    body = b"".join(struct.pack("<II", len(v), flags) + k + b"\0" + v for k, v, flags in items)
     size = len(body) + 32
 
     def header(flags):
@@ -218,6 +222,251 @@ def dff_file(tag):
     return b"FRM8" + struct.pack(">Q", len(body)) + body
 
 
+def pcm16_tone(frames, channels, rate=44100):
+    """A 440 Hz tone at half scale, interleaved 16-bit samples."""
+    samples = []
+    for n in range(frames):
+        value = int(round(0.5 * 32767 * math.sin(2 * math.pi * 440 * n / rate)))
+        samples.extend([value] * channels if channels == 1 else [value, value // 3])
+    return samples
+
+
+def _wrap32(x):
+    x &= 0xffffffff
+    return x - (1 << 32) if x & 0x80000000 else x
+
+
+def _inverse_sign(x):
+    return (x < 0) - (x > 0)
+
+
+class _ApeRangeEncoder:
+    """The range coder Monkey's Audio's decoder undoes: seven code bits in the
+    first byte, renormalised a byte at a time at 2^23; the low end is kept
+    whole and ends the frame."""
+    def __init__(self):
+        self.out = bytearray()
+        self.tail = 0
+        self.range = 1 << 7
+
+    def _normalise(self):
+        while self.range <= 1 << 23:
+            self.out.append(self.tail >> 24)
+            self.tail = (self.tail << 8) & 0xffffffff
+            self.range <<= 8
+
+    def _add(self, amount):
+        self.tail += amount << 1
+        if self.tail > 0xffffffff:
+            self.tail &= 0xffffffff
+            i = len(self.out) - 1
+            while i >= 0:
+                self.out[i] = (self.out[i] + 1) & 0xff
+                if self.out[i]:
+                    break
+                i -= 1
+
+    def encode(self, total, low, width):
+        self._normalise()
+        step = self.range // total
+        self._add(step * low)
+        self.range = step * width
+
+    def encode_shift(self, shift, low, width):
+        self._normalise()
+        step = self.range >> shift
+        self._add(step * low)
+        self.range = step * width
+
+    def finish(self):
+        return bytes(self.out + self.tail.to_bytes(4, "big"))[3:]
+
+
+_APE_COUNTS = [0, 19578, 36160, 48417, 56323, 60899, 63265, 64435, 64971, 65232, 65351, 65416,
+               65447, 65466, 65476, 65482, 65485, 65488, 65490, 65491, 65492, 65493]
+
+
+class _ApeResiduals:
+    def __init__(self, rc):
+        self.rc, self.k, self.ksum = rc, 10, (1 << 10) * 16
+
+    def put(self, value):
+        x = 2 * value - 1 if value > 0 else -2 * value
+        pivot = max(1, self.ksum >> 5)
+        overflow, base = divmod(x, pivot)
+        if overflow < 21:
+            self.rc.encode_shift(16, _APE_COUNTS[overflow], _APE_COUNTS[overflow + 1] - _APE_COUNTS[overflow])
+        elif overflow < 63:
+            self.rc.encode_shift(16, overflow + 65535 - 63, 1)
+        else:
+            self.rc.encode_shift(16, 65535, 1)
+            self.rc.encode_shift(16, overflow >> 16, 1)
+            self.rc.encode_shift(16, overflow & 0xffff, 1)
+        if pivot < 0x10000:
+            self.rc.encode(pivot, base, 1)
+        else:
+            bits = 0
+            while (pivot >> bits) & ~0xffff:
+                bits += 1
+            self.rc.encode((pivot >> bits) + 1, base >> bits, 1)
+            self.rc.encode(1 << bits, base & ((1 << bits) - 1), 1)
+        limit = 1 << (self.k + 4) if self.k else 0
+        self.ksum = (self.ksum + (x + 1) // 2 - ((self.ksum + 16) >> 5)) & 0xffffffff
+        if self.ksum < limit:
+            self.k -= 1
+        elif self.ksum >= 1 << (self.k + 5):
+            self.k += 1
+
+
+class _ApePredictor:
+    """The decoder's prediction (file version 3.99) run forward."""
+    def __init__(self):
+        self.history = [0] * 563
+        self.position = 0
+        self.last_a, self.filter_a, self.filter_b = [0, 0], [0, 0], [0, 0]
+        self.coeffs_a = [[360, 317, -109, 98], [360, 317, -109, 98]]
+        self.coeffs_b = [[0] * 5, [0] * 5]
+
+    def stereo(self, target, f):
+        delay_a, delay_b, adapt_a, adapt_b = (50, 42, 18, 10) if f == 0 else (34, 26, 14, 5)
+        h, p = self.history, self.position
+        h[p + delay_a] = self.last_a[f]
+        h[p + adapt_a] = _inverse_sign(h[p + delay_a])
+        h[p + delay_a - 1] = _wrap32(h[p + delay_a] - h[p + delay_a - 1])
+        h[p + adapt_a - 1] = _inverse_sign(h[p + delay_a - 1])
+        prediction_a = sum(h[p + delay_a - i] * self.coeffs_a[f][i] for i in range(4))
+        h[p + delay_b] = _wrap32(self.filter_a[f ^ 1] - ((self.filter_b[f] * 31) >> 5))
+        h[p + adapt_b] = _inverse_sign(h[p + delay_b])
+        h[p + delay_b - 1] = _wrap32(h[p + delay_b] - h[p + delay_b - 1])
+        h[p + adapt_b - 1] = _inverse_sign(h[p + delay_b - 1])
+        self.filter_b[f] = self.filter_a[f ^ 1]
+        prediction_b = sum(h[p + delay_b - i] * self.coeffs_b[f][i] for i in range(5))
+        last_a = _wrap32(target - ((self.filter_a[f] * 31) >> 5))
+        residual = _wrap32(last_a - (_wrap32(_wrap32(prediction_a) + (_wrap32(prediction_b) >> 1)) >> 10))
+        self.last_a[f], self.filter_a[f] = last_a, target
+        sign = _inverse_sign(residual)
+        for i in range(4):
+            self.coeffs_a[f][i] += h[p + adapt_a - i] * sign
+        for i in range(5):
+            self.coeffs_b[f][i] += h[p + adapt_b - i] * sign
+        return residual
+
+    def mono(self, target):
+        h, p = self.history, self.position
+        h[p + 50] = self.last_a[0]
+        h[p + 49] = _wrap32(h[p + 50] - h[p + 49])
+        prediction_a = sum(h[p + 50 - i] * self.coeffs_a[0][i] for i in range(4))
+        last_a = _wrap32(target - ((self.filter_a[0] * 31) >> 5))
+        residual = _wrap32(last_a - (_wrap32(prediction_a) >> 10))
+        h[p + 18], h[p + 17] = _inverse_sign(h[p + 50]), _inverse_sign(h[p + 49])
+        sign = _inverse_sign(residual)
+        for i in range(4):
+            self.coeffs_a[0][i] += h[p + 18 - i] * sign
+        self.last_a[0], self.filter_a[0] = last_a, target
+        return residual
+
+    def next_block(self):
+        self.position += 1
+        if self.position == 512:
+            self.history[:50] = self.history[512:562]
+            self.position = 0
+
+
+def _ape_frame(samples, channels):
+    rc = _ApeRangeEncoder()
+    rice_y, rice_x, predictor = _ApeResiduals(rc), _ApeResiduals(rc), _ApePredictor()
+    for n in range(len(samples) // channels):
+        frame = samples[n * channels:(n + 1) * channels]
+        if channels == 1:
+            rice_y.put(predictor.mono(frame[0]))
+        else:
+            difference = frame[1] - frame[0]
+            mean = frame[0] + int(difference / 2)
+            y = predictor.stereo(difference, 0)
+            x = predictor.stereo(mean, 1)
+            rice_y.put(y)
+            rice_x.put(x)
+        predictor.next_block()
+    crc = (zlib.crc32(struct.pack("<%dh" % len(samples), *samples)) >> 1) & 0x7fffffff
+    data = struct.pack(">I", crc) + b"\0" + rc.finish()
+    return data + b"\0" * ((4 - len(data) % 4) % 4 + 4)
+
+
+def ape_file(tag, channels=2, frames=4000, blocks_per_frame=1500):
+    """Monkey's Audio, file version 3.99 at the fast level (the adaptive
+    predictor and the range coder), in frames of `blocks_per_frame`, each
+    stored as 32-bit little-endian words, then `tag`."""
+    samples = pcm16_tone(frames, channels)
+    coded = [_ape_frame(samples[i * channels:(i + blocks_per_frame) * channels], channels)
+             for i in range(0, frames, blocks_per_frame)]
+    final = frames - (len(coded) - 1) * blocks_per_frame
+    descriptor = b"MAC " + struct.pack("<HHIIIIIII", 3990, 0, 52, 24, 4 * len(coded), 0,
+                                       sum(map(len, coded)), 0, 0) + b"\0" * 16
+    header = struct.pack("<HHIIIHHI", 1000, 32, blocks_per_frame, final, len(coded), 16, channels, 44100)
+    offset, table = 52 + 24 + 4 * len(coded), b""
+    for frame in coded:
+        table += struct.pack("<I", offset)
+        offset += len(frame)
+    audio = b"".join(struct.pack("<%dI" % (len(f) // 4), *struct.unpack(">%dI" % (len(f) // 4), f)) for f in coded)
+    return descriptor + header + table + audio + tag
+
+
+class _Bits:
+    def __init__(self):
+        self.bits = []
+
+    def unsigned(self, value, k):
+        self.bits += [0] * (value >> k) + [1] + [(value >> i) & 1 for i in range(k - 1, -1, -1)]
+
+    def signed(self, value, k):
+        self.unsigned(value << 1 if value >= 0 else ((~value) << 1) | 1, k + 1)
+
+    def long(self, value):
+        width = value.bit_length()
+        self.unsigned(width, 2)
+        self.unsigned(value, width)
+
+    def bytes(self):
+        bits = self.bits + [0] * (-len(self.bits) % 8)
+        return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+
+def shorten_file(channels=2, frames=3000, block=256):
+    """Shorten, format version 2: 16-bit little-endian samples, the source's
+    WAV header stored verbatim, each block of each channel coded by the first
+    difference with the cheapest Rice width, a short last block."""
+    samples = pcm16_tone(frames, channels)
+    data = 2 * len(samples)
+    wav = (b"RIFF" + struct.pack("<I", data + 36) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, channels, 44100,
+                                                                                 44100 * 2 * channels, 2 * channels, 16)
+           + b"data" + struct.pack("<I", data))
+    out = _Bits()
+    for value in (5, channels, block, 0, 0, 0):
+        out.long(value)
+    out.unsigned(9, 2)
+    out.unsigned(len(wav), 5)
+    for b in wav:
+        out.unsigned(b, 8)
+    previous = [0] * channels
+    for first in range(0, frames, block):
+        length = min(block, frames - first)
+        if length != block:
+            out.unsigned(5, 2)
+            out.long(length)
+            block = length
+        for c in range(channels):
+            values = [samples[(first + i) * channels + c] for i in range(length)]
+            residuals = [v - p for v, p in zip(values, [previous[c]] + values[:-1])]
+            previous[c] = values[-1]
+            width = min(range(20), key=lambda k: sum(((abs(r) * 2) >> (k + 1)) + k + 2 for r in residuals))
+            out.unsigned(1, 2)
+            out.unsigned(width, 3)
+            for r in residuals:
+                out.signed(r, width)
+    out.unsigned(4, 2)
+    return b"ajkg\x02" + out.bytes() + b"\0" * 4
+
+
 def make_audio(work, picture_file, picture):
     """name -> (extension, bytes) for every recipe and hand-made layout."""
     tone = ["-f", "lavfi", "-i", "sine=frequency=440:duration=%s:sample_rate=%d" % (SECONDS, RATE)]
@@ -277,6 +526,12 @@ def make_audio(work, picture_file, picture):
     # No encoder makes DSD: written from the formats' layouts.
     files["dsf"] = (".dsf", dsf_file(id3v23_tag(picture)))
     files["dff"] = (".dff", dff_file(id3v23_tag(picture)))
+    # Nor Monkey's Audio or Shorten: written here the way the tests' own
+    # writers (tests/support/ApeWriter, ShortenWriter) write them.
+    files["ape"] = (".ape", ape_file(ape_tag(picture)))
+    files["ape-mono"] = (".ape", ape_file(b"", channels=1))
+    files["shn"] = (".shn", shorten_file())
+    files["shn-mono"] = (".shn", shorten_file(channels=1))
     # Musepack comes from its own encoder (musepack-tools), at a rate it takes.
     wav = os.path.join(work, "mpc-source.wav")
     out = os.path.join(work, "seed.mpc")

@@ -25,10 +25,12 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".wv", T::tagLib, "audio/x-wavpack" },
         { ".tta", T::tagLib, "audio/x-tta" },
         { ".mpc", T::tagLib, "audio/x-musepack" },
+        { ".ape", T::tagLib, "audio/x-ape" },
         { ".mka", T::container, "audio/x-matroska" },
         { ".webm", T::container, "audio/webm" },
         { ".ac3", T::container, "audio/ac3;audio/x-ac3" },
         { ".eac3", T::container, "audio/eac3" },
+        { ".shn", T::container, "audio/x-shorten" },
         { ".dsf", T::readOnly, "audio/x-dsf" },
         { ".dff", T::readOnly, "audio/x-dff" },
     };

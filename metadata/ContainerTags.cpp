@@ -3,6 +3,7 @@
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/ImageMimeType.h"
 #include "metadata/FilePictures.h"
+#include "metadata/ShortenHeader.h"
 
 extern "C"
 {
@@ -129,6 +130,13 @@ bool ContainerTags::read (const juce::File& file, SongTags& tags)
         seconds = (double) stream.duration * av_q2d (stream.time_base);
     else if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
         seconds = (double) input->duration / AV_TIME_BASE;
+    else if (parameters->codec_id == AV_CODEC_ID_SHORTEN)
+    {
+        // A raw stream whose length only the stored WAV header tells; a
+        // guess otherwise, which the first full decode puts right.
+        if (const auto header = ShortenHeader::read (file); header.has_value() && header->sampleRate == rate)
+            seconds = (double) header->framesOrEstimate (file.getSize()) / rate;
+    }
     read.duration = std::min (seconds, AudioHeaderLimits::maxSeconds (file.getSize(), AudioHeaderLimits::compressedLowestBitRate));
     const auto bitRate = parameters->bit_rate > 0 ? parameters->bit_rate : input->bit_rate;
     read.bitrate = bitRate > 0 ? (int) std::lround ((double) bitRate / 1000.0)

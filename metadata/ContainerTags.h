@@ -7,7 +7,7 @@
 namespace zelvo
 {
 /** Tags, audio properties and the cover of files whose container TagLib does
-    not read (Matroska, raw AC-3, RF64 WAV), through FFmpeg's demuxers, read
+    not read (Matroska, raw AC-3, Shorten, RF64 WAV), through FFmpeg's demuxers, read
     only. Bounded in time: a file that takes longer than a few seconds to open
     is given up. */
 class ContainerTags

@@ -3,7 +3,9 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
+#include "support/ApeWriter.h"
 #include "support/DsdWriter.h"
+#include "support/ShortenWriter.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 
@@ -232,6 +234,29 @@ TEST_F (AnalyseFile, DsdFilesAreAnalysedThroughTheirDecoder)
     ASSERT_TRUE (test::writeDsf (file, content));
 
     expectAnalysis (Analysis::analyse (formats, file), 120.0, "C", "major");
+}
+
+// Monkey's Audio and Shorten, which no Debian tool encodes, are written by
+// the tests' own encoders and decoded through FFmpeg; the whole song is
+// decoded, to the frame, also where Shorten's stored header counts nothing.
+TEST_F (AnalyseFile, ApeAndShortenFilesAreAnalysedThroughTheirDecoder)
+{
+    constexpr double cdRate = 44100.0;
+    const auto pcm = test::toPcm16 (test::toBuffer (song (12.0, cdRate), 2), (int) cdRate);
+    const std::pair<juce::File, std::function<bool (const juce::File&)>> files[] = {
+        { temp.file ("song.ape"), [&pcm] (const juce::File& f) { return test::writeApe (f, pcm); } },
+        { temp.file ("song.shn"), [&pcm] (const juce::File& f) { return test::writeShorten (f, pcm); } },
+        { temp.file ("streamed.shn"),
+          [&pcm] (const juce::File& f) { return test::writeShorten (f, pcm, test::ShortenHeaderSize::unknown); } },
+    };
+    for (const auto& [file, write] : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (write (file));
+        const auto result = Analysis::analyse (formats, file);
+        expectAnalysis (result, 120.0, "C", "major");
+        EXPECT_NEAR (result.decodedSeconds, 12.0, 1.0 / cdRate);
+    }
 }
 
 // Frame f of the test file holds (f mod 1000) / 1000 on the left and minus

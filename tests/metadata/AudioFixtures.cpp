@@ -226,6 +226,19 @@ juce::File imageFile (const juce::String& colour, const juce::String& codec)
                            "-c:v", codec, "-f", "image2" });
 }
 
+void expectFixtureTags (const SongTags& tags, bool withGenre)
+{
+    EXPECT_EQ (tags.title, fixtureTags::title);
+    EXPECT_EQ (tags.artist, fixtureTags::artist);
+    EXPECT_EQ (tags.album, fixtureTags::album);
+    if (withGenre)
+    {
+        EXPECT_EQ (tags.genre, fixtureTags::genre);
+    }
+    EXPECT_EQ (tags.year, 2003);
+    EXPECT_EQ (tags.trackNo, 3);
+}
+
 juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& codec)
 {
     juce::MemoryBlock data;

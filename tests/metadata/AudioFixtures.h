@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/Tags.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +41,10 @@ inline const char* const artist = "Fixture Artist";
 inline const char* const album = "Fixture Album";
 inline const char* const genre = "Jazz";
 }
+
+/** Expects the fixture tags (with year 2003, track 3) in `tags`; the genre
+    only where the format keeps it. */
+void expectFixtureTags (const SongTags& tags, bool withGenre = true);
 
 /** One recipe per supported extension, tagged with fixtureTags (raw AAC
     without a tag, as it usually comes), and Opus as the other common content

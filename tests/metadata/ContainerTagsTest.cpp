@@ -63,13 +63,7 @@ TEST_P (ReadOnlyFormats, AreReadAndNeverWritten)
     ASSERT_TRUE (readTags (file, tags));
     // Raw AC-3 streams have no place for tags.
     if (juce::String (c.name) != "ac3" && juce::String (c.name) != "eac3")
-    {
-        EXPECT_EQ (tags.title, test::fixtureTags::title);
-        EXPECT_EQ (tags.artist, test::fixtureTags::artist);
-        EXPECT_EQ (tags.album, test::fixtureTags::album);
-        EXPECT_EQ (tags.year, 2003);
-        EXPECT_EQ (tags.trackNo, 3);
-    }
+        test::expectFixtureTags (tags, false);
     EXPECT_NEAR (tags.duration, 0.25, 0.06);
     EXPECT_EQ (tags.sampleRate, 44100);
     EXPECT_EQ (tags.channels, 2);

@@ -52,12 +52,7 @@ TEST_P (DsdTags, TheId3TagIsReadAndNeverWritten)
 
     SongTags tags;
     ASSERT_TRUE (readTags (file, tags));
-    EXPECT_EQ (tags.title, test::fixtureTags::title);
-    EXPECT_EQ (tags.artist, test::fixtureTags::artist);
-    EXPECT_EQ (tags.album, test::fixtureTags::album);
-    EXPECT_EQ (tags.genre, test::fixtureTags::genre);
-    EXPECT_EQ (tags.year, 2003);
-    EXPECT_EQ (tags.trackNo, 3);
+    test::expectFixtureTags (tags);
     EXPECT_DOUBLE_EQ (tags.duration, 0.25);
     EXPECT_EQ (tags.sampleRate, test::DsdContent::rate);
     EXPECT_EQ (tags.channels, 2);

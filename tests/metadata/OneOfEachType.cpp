@@ -3,7 +3,9 @@
 #include "AudioFixtures.h"
 
 #include "metadata/AudioFileTypes.h"
+#include "support/ApeWriter.h"
 #include "support/DsdWriter.h"
+#include "support/ShortenWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,18 @@ std::vector<TypedFile> writeOneOfEachType (const juce::File& folder, double seco
         EXPECT_TRUE (write (file, dsd)) << file.getFileName();
         files.push_back ({ file, "DSD", fixtureTags::artist });
     }
+
+    // Nor Monkey's Audio or Shorten; a Shorten file holds no tags and is
+    // named after its file.
+    ApeTagContent apeTag;
+    apeTag.title = "APE";
+    apeTag.artist = fixtureTags::artist;
+    const auto ape = folder.getChildFile ("ape.ape");
+    EXPECT_TRUE (writeApe (ape, tonePcm16 (2, seconds), &apeTag));
+    files.push_back ({ ape, "APE", fixtureTags::artist });
+    const auto shorten = folder.getChildFile ("shorten.shn");
+    EXPECT_TRUE (writeShorten (shorten, tonePcm16 (2, seconds)));
+    files.push_back ({ shorten, "shorten", {} });
 
     for (const auto& type : AudioFileTypes::all())
         EXPECT_TRUE (std::any_of (files.begin(), files.end(), [&type] (const TypedFile& f) { return f.file.hasFileExtension (type.extension); }))

@@ -17,8 +17,9 @@ struct TypedFile
 
 /** Writes one file of each type of the table of types into `folder` (and of
     the other codecs .ogg files commonly hold), each a tone of `seconds`:
-    the standard recipes, containers whose tags only FFmpeg reads, and DSD
-    written from the formats' layouts, as no Debian tool encodes it. Fails
+    the standard recipes, containers whose tags only FFmpeg reads, and DSD,
+    Monkey's Audio and Shorten written from the formats' layouts, as no
+    Debian tool encodes them. Fails
     the test when a type of the table has no file. */
 std::vector<TypedFile> writeOneOfEachType (const juce::File& folder, double seconds = 0.25);
 } // namespace zelvo::test

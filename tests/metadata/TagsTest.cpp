@@ -276,6 +276,7 @@ TEST (SupportedAudioFile, JudgesByTheLowerCasedExtensionAlone)
         { "a.Flac", true },  { "a.ogg", true },  { "a.m4a", true },  { "a.aac", true },   { "a.alac", true },
         { "a.wma", true },   { "a.opus", true },  { "a.WV", true },   { "a.mka", true },   { "a.DSF", true },
         { "a.OGA", true },   { "a.spx", true },  { "a.webm", true }, { "a.mp4", false },  { "a.mkv", false },
+        { "a.APE", true },   { "a.shn", true },
         { "noextension", false },
         { "a.mp3.txt", false }, { "folder.mp3/notes", false }, { "a.", false },
     };

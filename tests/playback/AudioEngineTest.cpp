@@ -5,8 +5,10 @@
 #include "playback/PlayQueue.h"
 #include "playback/SongTransitions.h"
 #include "support/AlsaCapture.h"
+#include "support/ApeWriter.h"
 #include "support/LogCapture.h"
 #include "support/OpenFiles.h"
+#include "support/ShortenWriter.h"
 #include "support/Subprocess.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
@@ -87,6 +89,33 @@ protected:
 int msToFrames (double ms, double rate)
 {
     return (int) std::lround (ms * rate / 1000.0);
+}
+
+// One second of each tone in turn, so that what is heard tells where the
+// playhead is.
+constexpr double toneSteps[] { 440.0, 660.0, 880.0 };
+
+juce::AudioBuffer<float> toneStepsSong (double rate)
+{
+    juce::AudioBuffer<float> audio (2, (int) (3 * rate));
+    for (int second = 0; second < 3; ++second)
+    {
+        const auto part = signals::tone (toneSteps[second], 0.5f, 1.0, rate);
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, second * (int) rate, part, ch, 0, part.getNumSamples());
+    }
+    return audio;
+}
+
+// Which of the steps' tones is loudest in `window` frames of `played` from `at`.
+int dominantStep (const juce::AudioBuffer<float>& played, int at, int window)
+{
+    int best = 0;
+    for (int t = 1; t < 3; ++t)
+        if (signals::toneAmplitude (played, 0, at, window, toneSteps[t], deviceRate)
+            > signals::toneAmplitude (played, 0, at, window, toneSteps[best], deviceRate))
+            best = t;
+    return best;
 }
 
 TEST_F (AudioEngineTest, SongArrivesResampledToTheDeviceRate)
@@ -273,16 +302,7 @@ TEST_F (AudioEngineTest, PlayDuringTheFadeOutFadesBackAtTheSameRate)
 
 TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
 {
-    // One second of each tone, so that what is heard tells where the playhead is.
-    constexpr double tones[] { 440.0, 660.0, 880.0 };
-    juce::AudioBuffer<float> audio (2, (int) (3 * deviceRate));
-    for (int second = 0; second < 3; ++second)
-    {
-        const auto part = signals::tone (tones[second], 0.5f, 1.0, deviceRate);
-        for (int ch = 0; ch < 2; ++ch)
-            audio.copyFrom (ch, second * (int) deviceRate, part, ch, 0, part.getNumSamples());
-    }
-    const auto song = writeSong ("steps.wav", audio, deviceRate);
+    const auto song = writeSong ("steps.wav", toneStepsSong (deviceRate), deviceRate);
 
     Playback playback;
     ASSERT_TRUE (playback.engine->load (song, 2.2));
@@ -313,15 +333,7 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     ASSERT_GE (onset, 0);
     const int window = msToFrames (100, deviceRate);
     const int margin = msToFrames (20, deviceRate);
-    auto dominant = [&] (int at)
-    {
-        int best = 0;
-        for (int t = 1; t < 3; ++t)
-            if (signals::toneAmplitude (played, 0, at, window, tones[t], deviceRate)
-                > signals::toneAmplitude (played, 0, at, window, tones[best], deviceRate))
-                best = t;
-        return best;
-    };
+    auto dominant = [&] (int at) { return dominantStep (played, at, window); };
 
     int gapStart = 0, gapLength = 0;
     for (int i = onset, run = 0; i < played.getNumSamples(); ++i)
@@ -338,6 +350,48 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     EXPECT_EQ (dominant (onset + margin), 2);
     EXPECT_EQ (dominant (gapStart - margin - window), 0);
     EXPECT_EQ (dominant (gapStart + gapLength + margin), 0);
+}
+
+// Monkey's Audio seeks to a frame's start and decodes on; Shorten cannot
+// seek at all, and starts over for a seek backwards. Both are heard where
+// the seeks asked.
+TEST_F (AudioEngineTest, SeeksInApeAndShortenFilesAreHeardWhereAsked)
+{
+    constexpr double fileRate = 44100.0;
+    const auto pcm = test::toPcm16 (toneStepsSong (fileRate), (int) fileRate);
+    const auto ape = songs.file ("steps.ape");
+    const auto shn = songs.file ("steps.shn");
+    ASSERT_TRUE (test::writeApe (ape, pcm, nullptr, 20000));
+    ASSERT_TRUE (test::writeShorten (shn, pcm));
+
+    for (const auto& song : { ape, shn })
+    {
+        SCOPED_TRACE (song.getFileName());
+        Playback playback;
+        ASSERT_TRUE (playback.start (song, 300));
+        playback.engine->seek (2.2);
+        ASSERT_TRUE (playback.playOn (300));
+        playback.engine->seek (1.3);
+        ASSERT_TRUE (playback.playOn (300));
+        const auto played = playback.finish();
+
+        // The tones heard in turn, in windows of 50 ms; runs of one window
+        // (where a seek falls) are passed over.
+        const int window = msToFrames (50, deviceRate);
+        std::vector<int> heard;
+        int previous = -1, run = 0;
+        for (int at = std::max (0, signals::firstAbove (played, 0)); at + window <= played.getNumSamples(); at += window)
+        {
+            if (signals::peak (played, 0, at, window) < 0.1f)
+                continue;
+            const int best = dominantStep (played, at, window);
+            run = best == previous ? run + 1 : 1;
+            previous = best;
+            if (run == 2 && (heard.empty() || heard.back() != best))
+                heard.push_back (best);
+        }
+        EXPECT_EQ (heard, (std::vector<int> { 0, 2, 1 }));
+    }
 }
 
 TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)

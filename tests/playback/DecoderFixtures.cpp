@@ -75,6 +75,17 @@ juce::File DecoderFixtures::encode (const juce::String& name, const std::vector<
     return run (arguments, name);
 }
 
+juce::File DecoderFixtures::write (const juce::String& name, const Writer& writer, int channels)
+{
+    auto out = folder.getChildFile (name);
+    if (! out.existsAsFile() && ! writer (out, toPcm16 (source (channels), sampleRate)))
+    {
+        out.deleteFile();
+        return {};
+    }
+    return out;
+}
+
 juce::File DecoderFixtures::encodeWith (const juce::String& name, const std::vector<std::string>& command)
 {
     const auto wav = encode ("source-2.wav", { "-c:a", "pcm_s16le" });

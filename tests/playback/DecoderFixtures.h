@@ -1,11 +1,13 @@
 #pragma once
 
 #include "decode/AudioReaderFactory.h"
+#include "support/Pcm16.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ public:
     /** The file `name` made from the stereo signal by an encoder of its own:
         `command` is followed by a WAV file of the signal and the output's name. */
     juce::File encodeWith (const juce::String& name, const std::vector<std::string>& command);
+
+    /** The file `name` written from the mono or stereo signal by one of the
+        tests' own writers, for formats no Debian tool encodes. */
+    using Writer = std::function<bool (const juce::File&, const Pcm16&)>;
+    juce::File write (const juce::String& name, const Writer& writer, int channels = 2);
 
     /** A fresh file in the fixture folder, for copies and damaged variants. */
     juce::File scratchFile (const juce::String& name) const;

@@ -1,9 +1,31 @@
 #include "FormatCases.h"
 
+#include "support/ApeWriter.h"
+#include "support/ShortenWriter.h"
+
 #include <cmath>
 
 namespace zelvo::test
 {
+namespace
+{
+bool writeApeSong (const juce::File& file, const Pcm16& pcm) { return writeApe (file, pcm); }
+bool writeShortenSong (const juce::File& file, const Pcm16& pcm) { return writeShorten (file, pcm); }
+bool writeStreamedShorten (const juce::File& file, const Pcm16& pcm)
+{
+    return writeShorten (file, pcm, ShortenHeaderSize::unknown);
+}
+bool writeShortenBehindId3 (const juce::File& file, const Pcm16& pcm)
+{
+    juce::MemoryBlock stream;
+    if (! writeShorten (file, pcm) || ! file.loadFileAsData (stream))
+        return false;
+    auto bytes = id3v2Tag ("Tagged", {}, {}, {}, {}, {});
+    bytes.append (stream.getData(), stream.getSize());
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+} // namespace
+
 const std::vector<FormatCase>& formatCases()
 {
     static const std::vector<FormatCase> cases {
@@ -52,6 +74,12 @@ const std::vector<FormatCase>& formatCases()
                                      "-c:v", "mpeg4", "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
         { "mpc", "song.mpc", {}, "FFmpeg", false, 0, 0, 0, 1e-4f, DecoderFixtures::sampleRate, false,
           { "mpcenc", "--silent", "--overwrite", "--extreme" } },
+        { "ape", "song.ape", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeApeSong },
+        { "shn", "song.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeShortenSong },
+        // A stored header written while streaming counts nothing: the stream is counted.
+        { "shnStreamed", "streamed.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {},
+          writeStreamedShorten },
+        { "shnId3", "id3.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeShortenBehindId3 },
     };
     return cases;
 }
@@ -60,6 +88,7 @@ juce::File makeFormatFile (const FormatCase& c)
 {
     auto& fixtures = DecoderFixtures::get();
     return c.flacTool        ? fixtures.encodeOggFlacWithFlacTool (c.fileName)
+         : c.writer          ? fixtures.write (c.fileName, c.writer)
          : c.encoder.empty() ? fixtures.encode (c.fileName, c.ffmpegOptions)
                              : fixtures.encodeWith (c.fileName, c.encoder);
 }

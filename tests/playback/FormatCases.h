@@ -33,6 +33,8 @@ struct FormatCase
     bool flacTool = false;
     // For formats FFmpeg does not encode: the encoder and its options.
     std::vector<std::string> encoder = {};
+    // For formats no Debian tool encodes: one of the tests' own writers.
+    DecoderFixtures::Writer writer = {};
 };
 
 inline std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
