@@ -31,6 +31,7 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".eac3", T::container, "audio/eac3" },
         { ".dsf", T::readOnly, "audio/x-dsf" },
         { ".dff", T::readOnly, "audio/x-dff" },
+        { ".tak", T::readOnly, "audio/x-tak" },
     };
     return types;
 }

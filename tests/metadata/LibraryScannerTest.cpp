@@ -11,7 +11,9 @@
 #include "metadata/Tags.h"
 #include "support/DsdWriter.h"
 #include "support/SongRows.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
+#include "support/Tones.h"
 #include "support/UnprivilegedUser.h"
 #include "support/WaitFor.h"
 
@@ -272,6 +274,12 @@ TEST_F (LibraryScannerTest, EveryTypeOfTheTableIsASong)
         extensions.add (extension);
         ++files;
     }
+    test::TakContent tak;
+    tak.audio = test::sineTone (440.0, 0.25, 44100.0);
+    tak.tail = test::apeTag ({ { "Title", "TAK" } });
+    ASSERT_TRUE (test::writeTak (music ("all/tak.tak"), tak));
+    extensions.add (".tak");
+    ++files;
     for (const auto& type : AudioFileTypes::all())
         EXPECT_TRUE (extensions.contains (type.extension)) << type.extension << " has no file here";
 

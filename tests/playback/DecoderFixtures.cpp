@@ -1,6 +1,7 @@
 #include "DecoderFixtures.h"
 
 #include "support/Subprocess.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,17 @@ juce::File DecoderFixtures::encodeWith (const juce::String& name, const std::vec
     auto arguments = command;
     arguments.push_back (wav.getFullPathName().toStdString());
     return run (arguments, name);
+}
+
+juce::File DecoderFixtures::writeTak (const juce::String& name)
+{
+    auto out = folder.getChildFile (name);
+    if (out.existsAsFile())
+        return out;
+    test::TakContent content;
+    content.audio = stereo;
+    content.infoEvery = 4;
+    return test::writeTak (out, content) ? out : juce::File();
 }
 
 juce::File DecoderFixtures::run (std::vector<std::string> command, const juce::String& name)

@@ -40,6 +40,10 @@ public:
         `command` is followed by a WAV file of the signal and the output's name. */
     juce::File encodeWith (const juce::String& name, const std::vector<std::string>& command);
 
+    /** The stereo signal as a TAK file from the tests' own writer, its
+        stream info repeated every fourth frame and its last frame short. */
+    juce::File writeTak (const juce::String& name);
+
     /** A fresh file in the fixture folder, for copies and damaged variants. */
     juce::File scratchFile (const juce::String& name) const;
 

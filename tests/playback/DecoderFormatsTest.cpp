@@ -31,6 +31,8 @@ struct FormatCase
     bool flacTool = false;
     // For formats FFmpeg does not encode: the encoder and its options.
     std::vector<std::string> encoder = {};
+    // Written by the tests' own TAK writer, as no TAK encoder runs here.
+    bool takWriter = false;
 };
 
 std::ostream& operator<< (std::ostream& out, const FormatCase& c) { return out << c.label; }
@@ -81,6 +83,7 @@ const FormatCase formatCases[] = {
                                  "-c:v", "mpeg4", "-c:a", "flac" }, "FFmpeg", true, 0, 0, 0, 0.0f },
     { "mpc", "song.mpc", {}, "FFmpeg", false, 0, 0, 0, 1e-4f, DecoderFixtures::sampleRate, false,
       { "mpcenc", "--silent", "--overwrite", "--extreme" } },
+    { "tak", "song.tak", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, true },
 };
 
 class DecoderFormats : public test::DecodedFileTest<FormatCase>
@@ -89,7 +92,8 @@ protected:
     void SetUp() override
     {
         const auto& c = GetParam();
-        file = c.flacTool        ? DecoderFixtures::get().encodeOggFlacWithFlacTool (c.fileName)
+        file = c.takWriter       ? DecoderFixtures::get().writeTak (c.fileName)
+             : c.flacTool        ? DecoderFixtures::get().encodeOggFlacWithFlacTool (c.fileName)
              : c.encoder.empty() ? DecoderFixtures::get().encode (c.fileName, c.ffmpegOptions)
                                  : DecoderFixtures::get().encodeWith (c.fileName, c.encoder);
         ASSERT_TRUE (file.existsAsFile()) << "could not make " << c.fileName;
