@@ -9,7 +9,7 @@ const juce::StringArray& FuzzFormats::extensions()
                                           ".wav", ".aif", ".aiff", ".wma", ".aac",
                                           ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc",
                                           ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
-                                          ".dsf", ".dff", ".mpc" };
+                                          ".dsf", ".dff", ".mpc", ".tak" };
     return list;
 }
 

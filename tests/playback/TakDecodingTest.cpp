@@ -85,6 +85,61 @@ TEST_P (TakWriter, TheFfmpegToolDecodesItToTheSamplesWritten)
     EXPECT_EQ (wrong, 0);
 }
 
+// A stream info that lies about the count, or a file cut short, gives a song
+// no longer than the file can hold, whose reads end in silence.
+TEST (TakDecodingDamage, LengthsAreBoundedAndReadsEndInSilence)
+{
+    test::TempFolder temp;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const int length = 44100 + 1234;
+
+    struct Damage
+    {
+        const char* what;
+        juce::int64 claimed;  // -1: the real count
+        int claimedChannels;  // 0: the real count
+        double keptPart;      // of the file's bytes
+        bool opens;
+        juce::int64 expectedLength; // -1: at most what twelve bytes a frame allow
+    };
+    const Damage damages[] = {
+        { "a count of hours", (juce::int64) 1 << 34, 0, 1.0, true, -1 },
+        { "a count of half the samples", length / 2, 0, 1.0, true, length / 2 },
+        { "no count", 0, 0, 1.0, true, length },
+        { "nine channels", -1, 9, 1.0, false, 0 },
+        { "the file cut at 40 %", -1, 0, 0.4, true, length },
+    };
+    for (const auto& damage : damages)
+    {
+        test::TakContent content;
+        content.audio = chirps (2, length, 44100);
+        content.claimedSamples = damage.claimed;
+        content.claimedChannels = damage.claimedChannels;
+        auto bytes = test::takBytes (content);
+        bytes.setSize ((size_t) ((double) bytes.getSize() * damage.keptPart));
+        const auto file = temp.file ("damaged.tak");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        auto reader = createAudioReader (formats, file);
+        ASSERT_EQ (reader != nullptr, damage.opens) << damage.what;
+        if (reader == nullptr)
+            continue;
+        if (damage.expectedLength >= 0)
+            EXPECT_EQ (reader->lengthInSamples, damage.expectedLength) << damage.what;
+        else
+            EXPECT_LE (reader->lengthInSamples, ((juce::int64) bytes.getSize() / 12 + 1) * 4134) << damage.what;
+
+        // What is there is the music; past the end of the bytes comes silence.
+        const auto start = test::readAt (*reader, 0, 1000);
+        EXPECT_LT (test::maxDifference (start, 0, content.audio, 0, 1000), 1e-6f) << damage.what;
+        const auto end = std::min<juce::int64> (reader->lengthInSamples, length);
+        const auto tail = test::readAt (*reader, end - 500, 1500);
+        EXPECT_TRUE (test::allFinite (tail)) << damage.what;
+        EXPECT_TRUE (test::allZero (tail, 500, 1000)) << damage.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Layouts, TakWriter, ::testing::ValuesIn (writerCases),
                           [] (const ::testing::TestParamInfo<WriterCase>& p) { return std::string (p.param.label); });
 } // namespace
