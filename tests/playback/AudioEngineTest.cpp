@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/OpenFiles.h"
 #include "support/Subprocess.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include "support/WavWriter.h"
@@ -85,6 +86,32 @@ protected:
 int msToFrames (double ms, double rate)
 {
     return (int) std::lround (ms * rate / 1000.0);
+}
+
+// One second of each tone in turn, so that what is heard tells where the playhead is.
+constexpr double steppedTones[] { 440.0, 660.0, 880.0 };
+
+juce::AudioBuffer<float> toneSteps()
+{
+    juce::AudioBuffer<float> audio (2, (int) (3 * deviceRate));
+    for (int second = 0; second < 3; ++second)
+    {
+        const auto part = signals::tone (steppedTones[second], 0.5f, 1.0, deviceRate);
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, second * (int) deviceRate, part, ch, 0, part.getNumSamples());
+    }
+    return audio;
+}
+
+// Which of the stepped tones is loudest in the window at `at`.
+int dominantStep (const juce::AudioBuffer<float>& played, int at, int window)
+{
+    int best = 0;
+    for (int t = 1; t < 3; ++t)
+        if (signals::toneAmplitude (played, 0, at, window, steppedTones[t], deviceRate)
+            > signals::toneAmplitude (played, 0, at, window, steppedTones[best], deviceRate))
+            best = t;
+    return best;
 }
 
 TEST_F (AudioEngineTest, SongArrivesResampledToTheDeviceRate)
@@ -271,16 +298,7 @@ TEST_F (AudioEngineTest, PlayDuringTheFadeOutFadesBackAtTheSameRate)
 
 TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
 {
-    // One second of each tone, so that what is heard tells where the playhead is.
-    constexpr double tones[] { 440.0, 660.0, 880.0 };
-    juce::AudioBuffer<float> audio (2, (int) (3 * deviceRate));
-    for (int second = 0; second < 3; ++second)
-    {
-        const auto part = signals::tone (tones[second], 0.5f, 1.0, deviceRate);
-        for (int ch = 0; ch < 2; ++ch)
-            audio.copyFrom (ch, second * (int) deviceRate, part, ch, 0, part.getNumSamples());
-    }
-    const auto song = writeSong ("steps.wav", audio, deviceRate);
+    const auto song = writeSong ("steps.wav", toneSteps(), deviceRate);
 
     Playback playback;
     ASSERT_TRUE (playback.engine->load (song, 2.2));
@@ -311,15 +329,7 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     ASSERT_GE (onset, 0);
     const int window = msToFrames (100, deviceRate);
     const int margin = msToFrames (20, deviceRate);
-    auto dominant = [&] (int at)
-    {
-        int best = 0;
-        for (int t = 1; t < 3; ++t)
-            if (signals::toneAmplitude (played, 0, at, window, tones[t], deviceRate)
-                > signals::toneAmplitude (played, 0, at, window, tones[best], deviceRate))
-                best = t;
-        return best;
-    };
+    auto dominant = [&] (int at) { return dominantStep (played, at, window); };
 
     int gapStart = 0, gapLength = 0;
     for (int i = onset, run = 0; i < played.getNumSamples(); ++i)
@@ -336,6 +346,31 @@ TEST_F (AudioEngineTest, SeeksAreClampedToTheSong)
     EXPECT_EQ (dominant (onset + margin), 2);
     EXPECT_EQ (dominant (gapStart - margin - window), 0);
     EXPECT_EQ (dominant (gapStart + gapLength + margin), 0);
+}
+
+// TAK plays through FFmpeg, from wherever it is loaded or sought to.
+TEST_F (AudioEngineTest, ATakSongIsHeardFromWhereItIsSought)
+{
+    test::TakContent content;
+    content.audio = toneSteps();
+    content.sampleRate = (int) deviceRate;
+    content.infoEvery = 4;
+    const auto song = songs.file ("steps.tak");
+    ASSERT_TRUE (test::writeTak (song, content));
+
+    Playback playback;
+    ASSERT_TRUE (playback.engine->load (song, 1.5));
+    playback.engine->play();
+    ASSERT_TRUE (playback.playOn (400));
+    playback.engine->seek (2.5);
+    ASSERT_TRUE (playback.playOn (400));
+    const auto played = playback.finish();
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    const int window = msToFrames (100, deviceRate);
+    EXPECT_EQ (dominantStep (played, onset + msToFrames (20, deviceRate), window), 1);
+    EXPECT_EQ (dominantStep (played, played.getNumSamples() - msToFrames (150, deviceRate), window), 2);
 }
 
 TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)
