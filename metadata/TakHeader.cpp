@@ -1,11 +1,8 @@
 #include "metadata/TakHeader.h"
 
 #include "metadata/AudioHeaderLimits.h"
-
-extern "C"
-{
-#include <libavutil/crc.h>
-}
+#include "metadata/TakBits.h"
+#include "metadata/TakStreamEnd.h"
 
 #include <cstring>
 
@@ -26,29 +23,6 @@ constexpr int mostBlocks = 64;
 constexpr int monoStereoCodec = 2;
 constexpr int multichannelCodec = 4;
 
-// Bits are read least significant first.
-class BitReader
-{
-public:
-    BitReader (const juce::uint8* data, int size) : bytes (data), bits (size * 8) {}
-
-    juce::uint64 get (int count)
-    {
-        juce::uint64 value = 0;
-        for (int i = 0; i < count; ++i, ++position)
-            if (position < bits)
-                value |= (juce::uint64) ((bytes[position / 8] >> (position % 8)) & 1) << i;
-        return value;
-    }
-
-    bool overran() const noexcept { return position > bits; }
-
-private:
-    const juce::uint8* bytes;
-    int bits;
-    int position = 0;
-};
-
 // The samples of one frame; 0 for a size code the decoder does not know.
 int frameSamplesOf (int code, int sampleRate)
 {
@@ -60,15 +34,9 @@ int frameSamplesOf (int code, int sampleRate)
     return samples > 0 && samples <= most ? samples : 0;
 }
 
-bool crcMatches (const juce::uint8* block, int size)
-{
-    const auto stored = (juce::uint32) (block[size - 3] << 16 | block[size - 2] << 8 | block[size - 1]);
-    return av_crc (av_crc_get_table (AV_CRC_24_IEEE), 0xCE04B7u, block, (size_t) size - 3) == stored;
-}
-
 std::optional<TakHeader> parseStreamInfo (const juce::uint8* block, int size)
 {
-    BitReader bits (block, size - 3);
+    TakBits bits (block, size - 3);
     const auto codec = (int) bits.get (6);
     bits.get (4); // profile
     const auto frameCode = (int) bits.get (4);
@@ -111,8 +79,12 @@ std::optional<TakHeader> TakHeader::parse (const ReadAt& readAt, juce::int64 fil
             if (! header.has_value())
                 return std::nullopt;
             header->audioStart = at;
-            // Every frame takes some bytes, however quiet: a count beyond
-            // what the rest of the file can hold is damage.
+            // A file cut short still claims its whole length: its last
+            // frames tell. Without them, every frame takes some bytes,
+            // however quiet, and a count beyond what the rest of the file
+            // can hold is damage.
+            if (const auto end = TakStreamEnd::samples (readAt, at, fileSize, header->frameSamples))
+                header->samples = header->samples > 0 ? std::min (header->samples, *end) : *end;
             const auto frames = (fileSize - at) / smallestFrameBytes + 1;
             header->samples = std::min (header->samples, frames * header->frameSamples);
             return header;
@@ -124,7 +96,7 @@ std::optional<TakHeader> TakHeader::parse (const ReadAt& readAt, juce::int64 fil
         {
             juce::uint8 info[largestStreamInfo];
             if (header.has_value() || size <= 3 || size > largestStreamInfo || ! readAt (at, info, size)
-                || ! crcMatches (info, size) || ! (header = parseStreamInfo (info, size)).has_value())
+                || ! TakBits::crcMatches (info, size) || ! (header = parseStreamInfo (info, size)).has_value())
                 return std::nullopt;
         }
         at += size;

@@ -14,14 +14,15 @@ namespace zelvo
     closed by a CRC-24. Checked before it is given out: a block that fails its
     CRC or runs past the file, a layout the decoder does not know (codec,
     sample size, frame size), or a channel count and rate no music has make
-    no header. The sample count is cut to what the file's frames can hold. */
+    no header. The sample count is cut to where the last frames end
+    (TakStreamEnd), or else to what the file's bytes can hold. */
 struct TakHeader
 {
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0;
     int frameSamples = 0;         // samples per channel in every frame but the last
-    juce::int64 samples = 0;      // per channel; 0 when the encoder did not count them
+    juce::int64 samples = 0;      // per channel; 0 when neither the stream info nor the last frames tell
     juce::int64 audioStart = 0;   // where the first frame starts
 
     double seconds() const { return sampleRate > 0 ? (double) samples / sampleRate : 0.0; }

@@ -83,13 +83,12 @@ TEST (TakTags, AFileWithoutATagIsASongWithoutTags)
     EXPECT_FALSE (readEmbeddedPicture (file).has_value());
 }
 
-// Damage to the stream info makes no song, or one no longer than the file's
-// frames can hold; a tag that leads into the header leaves the song without tags.
+// Damage to the stream info makes no song, or one as long as its frames; a
+// tag that leads into the header leaves the song without tags.
 TEST (TakTags, HeadersAreCheckedAgainstTheFile)
 {
     test::TempFolder temp;
     const auto tag = test::apeTag ({ { "Title", "Title" } });
-    const auto longest = [] (const juce::File& file) { return (double) file.getSize() / 12 * 4134 / rate + 0.1; };
 
     struct Lie
     {
@@ -116,7 +115,7 @@ TEST (TakTags, HeadersAreCheckedAgainstTheFile)
         ASSERT_TRUE (test::writeTak (file, content));
         SongTags tags;
         EXPECT_EQ (readTags (file, tags), lie.isSong) << lie.what;
-        EXPECT_LE (tags.duration, longest (file)) << lie.what;
+        EXPECT_DOUBLE_EQ (tags.duration, lie.isSong ? (double) length / rate : 0.0) << lie.what;
     }
 
     const auto good = temp.file ("good.tak");
@@ -149,14 +148,15 @@ TEST (TakTags, HeadersAreCheckedAgainstTheFile)
         EXPECT_EQ (tags.title, damage.title) << damage.what;
     }
 
-    // Cut short inside the header, and cut in the middle of the audio.
+    // Cut short inside the header, and cut at a third of the audio: as long
+    // as the frames left whole, to within one frame (94 ms).
     for (const auto cutAt : { (juce::int64) 20, size / 3 })
     {
         const auto cut = temp.file ("cut.tak");
         ASSERT_TRUE (cut.replaceWithData (bytes.getData(), (size_t) cutAt));
         SongTags tags;
         EXPECT_EQ (readTags (cut, tags), cutAt > 20) << cutAt;
-        EXPECT_LE (tags.duration, longest (cut)) << cutAt;
+        EXPECT_NEAR (tags.duration, cutAt > 20 ? (double) length / rate / 3 : 0.0, 0.094) << cutAt;
     }
 }
 } // namespace

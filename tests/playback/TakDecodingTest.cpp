@@ -101,14 +101,14 @@ TEST (TakDecodingDamage, LengthsAreBoundedAndReadsEndInSilence)
         int claimedChannels;  // 0: the real count
         double keptPart;      // of the file's bytes
         bool opens;
-        juce::int64 expectedLength; // -1: at most what twelve bytes a frame allow
+        juce::int64 expectedLength; // -1: the frames left whole, within a frame
     };
     const Damage damages[] = {
-        { "a count of hours", (juce::int64) 1 << 34, 0, 1.0, true, -1 },
+        { "a count of hours", (juce::int64) 1 << 34, 0, 1.0, true, length },
         { "a count of half the samples", length / 2, 0, 1.0, true, length / 2 },
         { "no count", 0, 0, 1.0, true, length },
         { "nine channels", -1, 9, 1.0, false, 0 },
-        { "the file cut at 40 %", -1, 0, 0.4, true, length },
+        { "the file cut at 40 %", -1, 0, 0.4, true, -1 },
     };
     for (const auto& damage : damages)
     {
@@ -128,7 +128,7 @@ TEST (TakDecodingDamage, LengthsAreBoundedAndReadsEndInSilence)
         if (damage.expectedLength >= 0)
             EXPECT_EQ (reader->lengthInSamples, damage.expectedLength) << damage.what;
         else
-            EXPECT_LE (reader->lengthInSamples, ((juce::int64) bytes.getSize() / 12 + 1) * 4134) << damage.what;
+            EXPECT_NEAR ((double) reader->lengthInSamples, damage.keptPart * length, 4134.0) << damage.what;
 
         // What is there is the music; past the end of the bytes comes silence.
         const auto start = test::readAt (*reader, 0, 1000);
