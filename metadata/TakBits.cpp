@@ -1,5 +1,7 @@
 #include "metadata/TakBits.h"
 
+#include <algorithm>
+
 extern "C"
 {
 #include <libavutil/crc.h>
@@ -9,7 +11,9 @@ namespace zelvo
 {
 juce::uint64 TakBits::get (int count) noexcept
 {
+    jassert (count <= 64);
     juce::uint64 value = 0;
+    count = std::min (count, 64);
     for (int i = 0; i < count; ++i, ++position)
         if (position < bits)
             value |= (juce::uint64) ((bytes[position / 8] >> (position % 8)) & 1) << i;

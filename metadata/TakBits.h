@@ -12,7 +12,9 @@ class TakBits
 public:
     TakBits (const juce::uint8* data, int size) noexcept : bytes (data), bits (size * 8) {}
 
+    /** The next `count` bits, at most 64. */
     juce::uint64 get (int count) noexcept;
+    void skip (int count) noexcept { position += count; }
     void align() noexcept { position = (position + 7) / 8 * 8; }
 
     int bytesRead() const noexcept { return position / 8; }

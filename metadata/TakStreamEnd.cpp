@@ -37,22 +37,21 @@ std::optional<FrameHeader> parseFrameHeader (const juce::uint8* p, int available
     if ((flags & 2) != 0)
     {
         // The stream info, passed over.
-        bits.get (6 + 4 + 4 + 35 + 3 + 18 + 5);
+        bits.skip (6 + 4 + 4 + 35 + 3 + 18 + 5);
         const auto channels = (int) bits.get (4) + 1;
         if (bits.get (1) != 0)
         {
             bits.get (5);
             if (bits.get (1) != 0)
-                for (int c = 0; c < channels; ++c)
-                    bits.get (6);
+                bits.skip (6 * channels);
         }
         if (bits.get (6) != 0)
-            bits.get (25);
+            bits.skip (25);
         bits.align();
     }
     if ((flags & 4) != 0)
         return std::nullopt;
-    bits.get (24);
+    bits.skip (24);
     if (bits.overran() || ! TakBits::crcMatches (p, bits.bytesRead()))
         return std::nullopt;
     return header;
