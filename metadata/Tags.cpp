@@ -13,10 +13,10 @@
 #include "metadata/MpegLengthEstimate.h"
 #include "metadata/OggFlacComment.h"
 #include "metadata/OggStreamEnd.h"
-#include "metadata/TakFile.h"
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
 #include "metadata/TagLibSetup.h"
+#include "metadata/TakFile.h"
 
 #include <aifffile.h>
 #include <flacfile.h>

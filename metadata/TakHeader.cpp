@@ -4,7 +4,9 @@
 #include "metadata/TakBits.h"
 #include "metadata/TakStreamEnd.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace zelvo
 {

@@ -2,6 +2,7 @@
 
 #include "metadata/TakBits.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
