@@ -8,6 +8,7 @@
 #include "metadata/AudioHeaderLimits.h"
 #include "metadata/FlacStreamEnd.h"
 #include "metadata/OggCodec.h"
+#include "metadata/TakHeader.h"
 
 #include <algorithm>
 
@@ -55,6 +56,10 @@ std::unique_ptr<juce::AudioFormatReader> withinLimits (std::unique_ptr<juce::Aud
     if (reader->getFormatName() == "FLAC file")
         if (const auto end = FlacStreamEnd::totalFrames (file))
             most = std::min (most, *end);
+    // FFmpeg believes a TAK stream info's count whatever the file holds.
+    if (audioFileExtension (file.getFullPathName()) == ".tak")
+        if (const auto tak = TakHeader::read (file); tak.has_value() && tak->samples > 0)
+            most = std::min (most, tak->samples);
 
     if (reader->lengthInSamples > most)
     {

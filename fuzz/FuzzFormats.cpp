@@ -10,7 +10,7 @@ const juce::StringArray& FuzzFormats::extensions()
                                           ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc",
                                           ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
                                           ".dsf", ".dff", ".mpc",
-                                          ".ape", ".shn" };
+                                          ".ape", ".shn", ".tak" };
     return list;
 }
 

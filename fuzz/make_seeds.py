@@ -25,7 +25,7 @@ import zlib
 EXTENSIONS = [".mp3", ".flac", ".ogg", ".m4a", ".alac", ".wav", ".aif", ".aiff", ".wma", ".aac",
               ".opus", ".m4b", ".m4r", ".wv", ".tta", ".aifc", ".mka", ".ac3", ".eac3", ".oga", ".spx", ".webm",
               ".dsf", ".dff", ".mpc",
-              ".ape", ".shn"]
+              ".ape", ".shn", ".tak"]
 
 TAGS = ["-metadata", "title=Seed Title", "-metadata", "artist=Seed Artist",
         "-metadata", "album=Seed Album", "-metadata", "album_artist=Seed Band",
@@ -467,6 +467,81 @@ def shorten_file(channels=2, frames=3000, block=256):
     return b"ajkg\x02" + out.bytes() + b"\0" * 4
 
 
+def tak_crc(data):
+    """CRC-24 (polynomial 0x864CFB, the OpenPGP one), stored least
+    significant byte first after what it covers, as TAK's decoder checks it."""
+    crc = 0xB704CE
+    for byte in data:
+        crc ^= byte << 16
+        for _ in range(8):
+            crc <<= 1
+            if crc & 0x1000000:
+                crc ^= 0x1864CFB
+    return crc.to_bytes(3, "little")
+
+
+class LsbBits:
+    def __init__(self):
+        self.data, self.count = bytearray(), 0
+
+    def put(self, value, bits):
+        for i in range(bits):
+            if self.count % 8 == 0:
+                self.data.append(0)
+            self.data[-1] |= ((value >> i) & 1) << (self.count % 8)
+            self.count += 1
+
+    def crc(self, start):
+        self.data += tak_crc(self.data[start:])
+        self.count = len(self.data) * 8
+
+
+def tak_file(tag):
+    """A 16-bit stereo TAK stream as FFmpeg reads it: "tBaK", the stream info,
+    the end of the metadata, then frames of 4134 samples (94 ms at 44.1 kHz)
+    holding each channel's first sample and its differences in a plain
+    19-bit residue code (code 35), the last frame shorter."""
+    rate, samples = 44100, 4134 + 500
+    tone = [int(16000 * math.sin(2 * math.pi * 440 * n / rate)) for n in range(samples)]
+
+    def stream_info(bits):
+        for value, width in ((2, 6), (0, 4), (0, 4), (samples, 35), (0, 3), (rate - 6000, 18), (8, 5), (1, 4), (0, 1)):
+            bits.put(value, width)
+
+    frames = LsbBits()
+    for number, start in enumerate(range(0, samples, 4134)):
+        count = min(4134, samples - start)
+        last = start + count == samples
+        at = len(frames.data)
+        frames.put(0xA0FF, 16)
+        frames.put((1 if last else 0) | 2, 3)
+        frames.put(number, 21)
+        if last:
+            frames.put(count - 1, 14)
+            frames.put(0, 2)
+        stream_info(frames)
+        frames.put(0, 6)
+        frames.crc(at)
+        at = len(frames.data)
+        for channel in range(2):
+            frames.put(0, 1)
+            frames.put(tone[start] & 0xffff, 16)
+            frames.put(1, 2)
+            frames.put(0, 3)
+            frames.put(0, 2)
+            frames.put(35, 6)
+            for n in range(start + 1, start + count):
+                d = tone[n] - tone[n - 1]
+                frames.put((d << 1) if d >= 0 else (-2 * d - 1), 19)
+        frames.put(0, 4)
+        frames.crc(at)
+    info = LsbBits()
+    stream_info(info)
+    block = bytes(info.data)
+    return (b"tBaK" + bytes([1]) + struct.pack("<I", len(block) + 3)[:3] + block + tak_crc(block)
+            + b"\0" * 4 + bytes(frames.data) + tag)
+
+
 def make_audio(work, picture_file, picture):
     """name -> (extension, bytes) for every recipe and hand-made layout."""
     tone = ["-f", "lavfi", "-i", "sine=frequency=440:duration=%s:sample_rate=%d" % (SECONDS, RATE)]
@@ -532,6 +607,8 @@ def make_audio(work, picture_file, picture):
     files["ape-mono"] = (".ape", ape_file(b"", channels=1))
     files["shn"] = (".shn", shorten_file())
     files["shn-mono"] = (".shn", shorten_file(channels=1))
+    # No encoder for TAK runs here either; its tag is APEv2, with a cover.
+    files["tak"] = (".tak", tak_file(ape_tag(picture)))
     # Musepack comes from its own encoder (musepack-tools), at a rate it takes.
     wav = os.path.join(work, "mpc-source.wav")
     out = os.path.join(work, "seed.mpc")

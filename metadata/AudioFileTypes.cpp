@@ -33,6 +33,7 @@ const std::vector<AudioFileTypes::Type>& AudioFileTypes::all()
         { ".shn", T::container, "audio/x-shorten" },
         { ".dsf", T::readOnly, "audio/x-dsf" },
         { ".dff", T::readOnly, "audio/x-dff" },
+        { ".tak", T::readOnly, "audio/x-tak" },
     };
     return types;
 }

@@ -1,8 +1,8 @@
 #include "metadata/DsdFile.h"
 
-#include <tpropertymap.h>
+#include "metadata/HeaderBytes.h"
 
-#include <cstring>
+#include <tpropertymap.h>
 
 namespace zelvo
 {
@@ -26,16 +26,7 @@ void DsdFile::read()
     if (! isOpen())
         return;
 
-    const auto header = DsdHeader::parse ([this] (juce::int64 offset, void* destination, int bytes)
-                                          {
-                                              seek ((long) offset);
-                                              const auto block = readBlock ((unsigned long) bytes);
-                                              if ((int) block.size() != bytes)
-                                                  return false;
-                                              std::memcpy (destination, block.data(), (size_t) bytes);
-                                              return true;
-                                          },
-                                          (juce::int64) length());
+    const auto header = DsdHeader::parse (HeaderBytes::from (*this), (juce::int64) length());
     if (! header.has_value())
     {
         setValid (false);

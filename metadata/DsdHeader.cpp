@@ -190,12 +190,6 @@ std::optional<DsdHeader> DsdHeader::parse (const ReadAt& readAt, juce::int64 fil
 
 std::optional<DsdHeader> DsdHeader::read (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-    const auto size = in.getTotalLength();
-    return parse ([&in] (juce::int64 offset, void* destination, int bytes)
-                  { return in.setPosition (offset) && in.read (destination, bytes) == bytes; },
-                  size);
+    return HeaderBytes::read<DsdHeader> (file, parse);
 }
 } // namespace zelvo

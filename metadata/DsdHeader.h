@@ -1,5 +1,7 @@
 #pragma once
 
+#include "metadata/HeaderBytes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -28,8 +30,7 @@ struct DsdHeader
 
     double seconds() const { return dsdRate > 0 ? (double) samplesPerChannel / dsdRate : 0.0; }
 
-    /** Reads `bytes` bytes at `offset` into `destination`; false when the file holds fewer. */
-    using ReadAt = std::function<bool (juce::int64 offset, void* destination, int bytes)>;
+    using ReadAt = HeaderBytes::ReadAt;
 
     static std::optional<DsdHeader> parse (const ReadAt& readAt, juce::int64 fileSize);
     static std::optional<DsdHeader> read (const juce::File& file);

@@ -3,6 +3,7 @@
 #include "metadata/AdtsFile.h"
 #include "metadata/DsdFile.h"
 #include "metadata/ImageMimeType.h"
+#include "metadata/TakFile.h"
 #include "metadata/TagLibConversions.h"
 
 #include <aifffile.h>
@@ -52,7 +53,8 @@ TagLib::ID3v2::Tag* id3v2TagOf (TagLib::File& file)
 }
 
 // The APEv2 tag of the types that keep their tags in one (WavPack, Monkey's
-// Audio, Musepack); made when `create` and there is none.
+// Audio, Musepack, TAK); made when `create` and there is none (but TAK files
+// are only read).
 TagLib::APE::Tag* apeTagOf (TagLib::File& file, bool create)
 {
     if (auto* wv = dynamic_cast<TagLib::WavPack::File*> (&file))
@@ -61,6 +63,8 @@ TagLib::APE::Tag* apeTagOf (TagLib::File& file, bool create)
         return ape->APETag (create);
     if (auto* mpc = dynamic_cast<TagLib::MPC::File*> (&file))
         return mpc->APETag (create);
+    if (auto* tak = dynamic_cast<TakFile*> (&file))
+        return tak->APETag();
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "metadata/AdtsFile.h"
 #include "metadata/AsfTagCheck.h"
 #include "metadata/DsdFile.h"
+#include "metadata/TakFile.h"
 #include "metadata/TagFileTypeResolver.h"
 #include "metadata/TagLibSetup.h"
 #include "metadata/TrailingApeTag.h"
@@ -52,6 +53,8 @@ TagLib::PropertyMap TagFile::properties() const
         return adts->properties();
     if (auto* dsd = dynamic_cast<DsdFile*> (ref.file()))
         return dsd->properties();
+    if (auto* tak = dynamic_cast<TakFile*> (ref.file()))
+        return tak->properties();
     if (auto* tta = dynamic_cast<TagLib::TrueAudio::File*> (ref.file()); tta != nullptr && hasOnlyApeTag (*tta))
         return TrailingApeTag::properties (*tta);
     return ref.file()->properties();

@@ -3,6 +3,7 @@
 #include "metadata/AdtsFile.h"
 #include "metadata/DsdFile.h"
 #include "metadata/OggCodec.h"
+#include "metadata/TakFile.h"
 
 #include <aifffile.h>
 #include <apefile.h>
@@ -105,6 +106,8 @@ TagLib::File* TagFileTypeResolver::createFile (TagLib::FileName fileName, bool r
         return new AdtsFile (fileName, readAudioProperties, style);
     if (extension == ".dsf" || extension == ".dff")
         return new DsdFile (fileName);
+    if (extension == ".tak")
+        return new TakFile (fileName);
     if (isOgg (extension))
     {
         TagLib::FileStream probe (fileName, true);
@@ -126,6 +129,8 @@ TagLib::File* TagFileTypeResolver::createFileFromStream (TagLib::IOStream* strea
         return new AdtsFile (stream, readAudioProperties, style);
     if (extension == ".dsf" || extension == ".dff")
         return new DsdFile (stream);
+    if (extension == ".tak")
+        return new TakFile (stream);
     if (isOgg (extension))
         return oggFile (OggCodec::of (*stream), stream, style);
     return nullptr;

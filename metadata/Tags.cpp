@@ -16,6 +16,7 @@
 #include "metadata/TagFile.h"
 #include "metadata/TagLibConversions.h"
 #include "metadata/TagLibSetup.h"
+#include "metadata/TakFile.h"
 
 #include <aifffile.h>
 #include <flacfile.h>
@@ -101,6 +102,17 @@ bool readAudioProperties (TagLib::File& file, const juce::File& path, SongTags& 
         tags.sampleRate = header.dsdRate;
         tags.channels = header.channels;
         tags.bitrate = (int) std::lround ((double) header.dsdRate * header.channels / 1000.0);
+        return true;
+    }
+
+    // The stream info was checked, and its count cut to the file, on opening.
+    if (auto* tak = dynamic_cast<TakFile*> (&file))
+    {
+        const auto& header = tak->header();
+        tags.duration = header.seconds();
+        tags.sampleRate = header.sampleRate;
+        tags.channels = header.channels;
+        tags.bitrate = tags.duration > 0 ? (int) std::lround ((double) path.getSize() * 8.0 / tags.duration / 1000.0) : 0;
         return true;
     }
 

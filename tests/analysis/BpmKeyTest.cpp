@@ -6,6 +6,7 @@
 #include "support/ApeWriter.h"
 #include "support/DsdWriter.h"
 #include "support/ShortenWriter.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
 #include "support/WavWriter.h"
 
@@ -257,6 +258,21 @@ TEST_F (AnalyseFile, ApeAndShortenFilesAreAnalysedThroughTheirDecoder)
         expectAnalysis (result, 120.0, "C", "major");
         EXPECT_NEAR (result.decodedSeconds, 12.0, 1.0 / cdRate);
     }
+}
+
+// No encoder makes TAK here: the tests' writer stores the song, which FFmpeg
+// decodes back exactly.
+TEST_F (AnalyseFile, TakFilesAreAnalysedThroughTheirDecoder)
+{
+    const auto samples = song (12.0, 44100.0);
+    test::TakContent content;
+    content.audio.setSize (1, (int) samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        content.audio.setSample (0, (int) i, (float) std::lround (0.5f * samples[i] * 32767.0f) / 32768.0f);
+    const auto file = temp.file ("song.tak");
+    ASSERT_TRUE (test::writeTak (file, content));
+
+    expectAnalysis (Analysis::analyse (formats, file), 120.0, "C", "major");
 }
 
 // Frame f of the test file holds (f mod 1000) / 1000 on the left and minus

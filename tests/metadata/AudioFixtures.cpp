@@ -97,6 +97,29 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult refusesTagWrites (const juce::File& song, const juce::String& message)
+{
+    if (canWriteTags (song))
+        return ::testing::AssertionFailure() << "the tags count as writable";
+    if (cannotWriteTagsMessage (song) != message)
+        return ::testing::AssertionFailure() << "the editor is told \"" << cannotWriteTagsMessage (song) << "\"";
+
+    juce::MemoryBlock before, after;
+    SongTags tags;
+    if (! song.loadFileAsData (before) || ! readTags (song, tags))
+        return ::testing::AssertionFailure() << "the song cannot be read";
+    tags.title = "Changed";
+    if (writeTags (song, tags))
+        return ::testing::AssertionFailure() << "writing the tags succeeded";
+    if (writeEmbeddedPicture (song, EmbeddedPicture { makeImage ("red", "png"), "image/png" }))
+        return ::testing::AssertionFailure() << "writing a picture succeeded";
+    if (writeEmbeddedPicture (song, std::nullopt))
+        return ::testing::AssertionFailure() << "removing the picture succeeded";
+    if (! song.loadFileAsData (after) || before != after)
+        return ::testing::AssertionFailure() << "the file was changed";
+    return ::testing::AssertionSuccess();
+}
+
 juce::StringArray toneInput (int channels, double seconds)
 {
     return { "-f", "lavfi", "-i", "sine=frequency=440:duration=" + juce::String (seconds) + ":sample_rate=44100",

@@ -84,6 +84,10 @@ juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& cod
     PNG file `image`, byte for byte. */
 ::testing::AssertionResult coverIs (const juce::File& song, const juce::File& image);
 
+/** Whether the tag editor is told `message` for the read-only `song`, and
+    writing its tags or its picture fails and leaves every byte of it as it was. */
+::testing::AssertionResult refusesTagWrites (const juce::File& song, const juce::String& message);
+
 /** The tone of the standard recipes, for recipes of their own. */
 juce::StringArray toneInput (int channels, double seconds = 0.25);
 

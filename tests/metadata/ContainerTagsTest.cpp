@@ -69,18 +69,7 @@ TEST_P (ReadOnlyFormats, AreReadAndNeverWritten)
     EXPECT_EQ (tags.channels, 2);
     EXPECT_GT (tags.bitrate, 0);
 
-    EXPECT_FALSE (canWriteTags (file));
-    EXPECT_EQ (cannotWriteTagsMessage (file), c.message);
-
-    juce::MemoryBlock before;
-    ASSERT_TRUE (file.loadFileAsData (before));
-    auto changed = tags;
-    changed.title = "Changed";
-    EXPECT_FALSE (writeTags (file, changed));
-    EXPECT_FALSE (writeEmbeddedPicture (file, EmbeddedPicture { test::makeImage ("red", "png"), "image/png" }));
-    juce::MemoryBlock after;
-    ASSERT_TRUE (file.loadFileAsData (after));
-    EXPECT_TRUE (before == after) << "the file was changed";
+    EXPECT_TRUE (test::refusesTagWrites (file, c.message));
 }
 
 INSTANTIATE_TEST_SUITE_P (Containers, ReadOnlyFormats, ::testing::ValuesIn (readOnlyCases),

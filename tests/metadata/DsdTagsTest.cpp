@@ -64,17 +64,7 @@ TEST_P (DsdTags, TheId3TagIsReadAndNeverWritten)
     EXPECT_EQ (picture->mimeType, "image/png");
     EXPECT_TRUE (picture->data == image);
 
-    EXPECT_FALSE (canWriteTags (file));
-    EXPECT_EQ (cannotWriteTagsMessage (file), juce::String ("ZELVO can't write tags into ") + GetParam().extension + " files yet");
-    juce::MemoryBlock before;
-    ASSERT_TRUE (file.loadFileAsData (before));
-    auto changed = tags;
-    changed.title = "Changed";
-    EXPECT_FALSE (writeTags (file, changed));
-    EXPECT_FALSE (writeEmbeddedPicture (file, std::nullopt));
-    juce::MemoryBlock after;
-    ASSERT_TRUE (file.loadFileAsData (after));
-    EXPECT_TRUE (before == after) << "the file was changed";
+    EXPECT_TRUE (test::refusesTagWrites (file, juce::String ("ZELVO can't write tags into ") + GetParam().extension + " files yet"));
 }
 
 TEST_P (DsdTags, AFileWithoutATagIsASongWithoutTags)

@@ -10,7 +10,9 @@
 #include "metadata/LibraryScanner.h"
 #include "metadata/Tags.h"
 #include "support/SongRows.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
+#include "support/Tones.h"
 #include "support/UnprivilegedUser.h"
 #include "support/WaitFor.h"
 

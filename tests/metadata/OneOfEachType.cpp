@@ -6,6 +6,8 @@
 #include "support/ApeWriter.h"
 #include "support/DsdWriter.h"
 #include "support/ShortenWriter.h"
+#include "support/TakWriter.h"
+#include "support/Tones.h"
 
 #include <gtest/gtest.h>
 
@@ -64,17 +66,23 @@ std::vector<TypedFile> writeOneOfEachType (const juce::File& folder, double seco
         files.push_back ({ file, "DSD", fixtureTags::artist });
     }
 
-    // Nor Monkey's Audio or Shorten; a Shorten file holds no tags and is
+    // Nor Monkey's Audio, Shorten or TAK; a Shorten file holds no tags and is
     // named after its file.
-    ApeTagContent apeTag;
-    apeTag.title = "APE";
-    apeTag.artist = fixtureTags::artist;
+    ApeTagContent apeTags;
+    apeTags.title = "APE";
+    apeTags.artist = fixtureTags::artist;
     const auto ape = folder.getChildFile ("ape.ape");
-    EXPECT_TRUE (writeApe (ape, tonePcm16 (2, seconds), &apeTag));
+    EXPECT_TRUE (writeApe (ape, tonePcm16 (2, seconds), &apeTags));
     files.push_back ({ ape, "APE", fixtureTags::artist });
     const auto shorten = folder.getChildFile ("shorten.shn");
     EXPECT_TRUE (writeShorten (shorten, tonePcm16 (2, seconds)));
     files.push_back ({ shorten, "shorten", {} });
+    TakContent tak;
+    tak.audio = sineTone (440.0, seconds, 44100.0);
+    tak.tail = apeTag ({ { "Title", "TAK" }, { "Artist", fixtureTags::artist } });
+    const auto takFile = folder.getChildFile ("tak.tak");
+    EXPECT_TRUE (writeTak (takFile, tak));
+    files.push_back ({ takFile, "TAK", fixtureTags::artist });
 
     for (const auto& type : AudioFileTypes::all())
         EXPECT_TRUE (std::any_of (files.begin(), files.end(), [&type] (const TypedFile& f) { return f.file.hasFileExtension (type.extension); }))

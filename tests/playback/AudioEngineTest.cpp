@@ -10,6 +10,7 @@
 #include "support/OpenFiles.h"
 #include "support/ShortenWriter.h"
 #include "support/Subprocess.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
 #include "support/WaitFor.h"
 #include "support/WavWriter.h"
@@ -392,6 +393,31 @@ TEST_F (AudioEngineTest, SeeksInApeAndShortenFilesAreHeardWhereAsked)
         }
         EXPECT_EQ (heard, (std::vector<int> { 0, 2, 1 }));
     }
+}
+
+// TAK plays through FFmpeg, from wherever it is loaded or sought to.
+TEST_F (AudioEngineTest, ATakSongIsHeardFromWhereItIsSought)
+{
+    test::TakContent content;
+    content.audio = toneStepsSong (deviceRate);
+    content.sampleRate = (int) deviceRate;
+    content.infoEvery = 4;
+    const auto song = songs.file ("steps.tak");
+    ASSERT_TRUE (test::writeTak (song, content));
+
+    Playback playback;
+    ASSERT_TRUE (playback.engine->load (song, 1.5));
+    playback.engine->play();
+    ASSERT_TRUE (playback.playOn (400));
+    playback.engine->seek (2.5);
+    ASSERT_TRUE (playback.playOn (400));
+    const auto played = playback.finish();
+
+    const int onset = signals::firstAbove (played, 0);
+    ASSERT_GE (onset, 0);
+    const int window = msToFrames (100, deviceRate);
+    EXPECT_EQ (dominantStep (played, onset + msToFrames (20, deviceRate), window), 1);
+    EXPECT_EQ (dominantStep (played, played.getNumSamples() - msToFrames (150, deviceRate), window), 2);
 }
 
 TEST_F (AudioEngineTest, TwoQuickLoadsPlayOnlyTheSecond)

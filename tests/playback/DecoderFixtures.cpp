@@ -1,6 +1,7 @@
 #include "DecoderFixtures.h"
 
 #include "support/Subprocess.h"
+#include "support/TakWriter.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -47,6 +47,7 @@ public:
     using Writer = std::function<bool (const juce::File&, const Pcm16&)>;
     juce::File write (const juce::String& name, const Writer& writer, int channels = 2);
 
+
     /** A fresh file in the fixture folder, for copies and damaged variants. */
     juce::File scratchFile (const juce::String& name) const;
 

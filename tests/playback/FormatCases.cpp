@@ -2,6 +2,7 @@
 
 #include "support/ApeWriter.h"
 #include "support/ShortenWriter.h"
+#include "support/TakWriter.h"
 
 #include <cmath>
 
@@ -23,6 +24,19 @@ bool writeShortenBehindId3 (const juce::File& file, const Pcm16& pcm)
     auto bytes = id3v2Tag ("Tagged", {}, {}, {}, {}, {});
     bytes.append (stream.getData(), stream.getSize());
     return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+// Its stream info repeated every fourth frame, as an encoder may; the last
+// frame is short.
+bool writeTakSong (const juce::File& file, const Pcm16& pcm)
+{
+    TakContent content;
+    content.sampleRate = pcm.sampleRate;
+    content.infoEvery = 4;
+    content.audio.setSize (pcm.channels, (int) pcm.frames());
+    for (int i = 0; i < content.audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < pcm.channels; ++ch)
+            content.audio.setSample (ch, i, pcm.interleaved[(size_t) (i * pcm.channels + ch)] / 32768.0f);
+    return writeTak (file, content);
 }
 } // namespace
 
@@ -80,6 +94,7 @@ const std::vector<FormatCase>& formatCases()
         { "shnStreamed", "streamed.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {},
           writeStreamedShorten },
         { "shnId3", "id3.shn", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeShortenBehindId3 },
+        { "tak", "song.tak", {}, "FFmpeg", true, 0, 0, 0, 0.0f, DecoderFixtures::sampleRate, false, {}, writeTakSong },
     };
     return cases;
 }

@@ -87,7 +87,9 @@ TEST_P (PlayerOnAFullDisk, SaysSoKeepsTheUsersChangesAndCatchesUpOnceThereIsRoom
     player->addListener (&heard);
     player->library().addFolder (temp.file ("music").getFullPathName());
     player->rescanLibrary();
-    ASSERT_TRUE (test::waitUntil ([&] { return player->statusMessage() == "Library up to date: 3 songs, 3 added"; }, 30000))
+    // Once more the watched folder's own scan may find the songs first.
+    ASSERT_TRUE (test::waitUntil ([&] { return player->statusMessage().startsWith ("Library up to date: 3 songs")
+                                               && ! player->scanner().isBusy(); }, 30000))
         << player->statusMessage();
     const auto song = player->library().allSongs().front().id;
     ASSERT_TRUE (Database (database()).exec ("PRAGMA wal_checkpoint(TRUNCATE)"));
