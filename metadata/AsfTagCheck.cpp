@@ -154,12 +154,8 @@ bool headerExtensionWithinFile (Walk& walk)
 bool AsfTagCheck::isSafeToOpen (const juce::File& file)
 {
     // TagLib reads a file as ASF by its name, or by its content when the name
-    // says nothing it knows; the other types the library takes never are.
-    static const juce::StringArray otherTypes { ".mp3", ".wav", ".aif", ".aiff", ".flac",
-                                                ".ogg", ".m4a", ".aac", ".alac" };
-    if (otherTypes.contains (file.getFileExtension().toLowerCase()))
-        return true;
-
+    // says nothing it knows or the type its name says does not read it (an
+    // .ogg that holds no Ogg stream): whatever the name, ASF content is checked.
     Walk walk (file);
     Guid guid;
     if (! walk.guid (guid) || ! same (guid, headerGuid))

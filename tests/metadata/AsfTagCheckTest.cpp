@@ -90,7 +90,9 @@ TEST (AsfTagCheck, RefusesAttributeListsThatClaimMoreThanTheFileHolds)
         { "the file as made", wma, ".wma", true },
         { "extended content list claiming 65535 at the end", cutAndAppend (wma, extended + 24, allClaimed), ".wma", false },
         { "the same under a name TagLib reads as ASF by content", cutAndAppend (wma, extended + 24, allClaimed), ".bin", false },
-        { "the same named as another type", cutAndAppend (wma, extended + 24, allClaimed), ".mp3", true },
+        // Named as a type whose reader then finds nothing, TagLib looks at the content.
+        { "the same named as an Ogg file", cutAndAppend (wma, extended + 24, allClaimed), ".ogg", false },
+        { "the same named as an MP3", cutAndAppend (wma, extended + 24, allClaimed), ".mp3", false },
         { "extended content list cut short", cutAndAppend (wma, extended + 24 + 2 + 5, {}), ".wma", false },
         { "metadata library claiming 65535 at the end", cutAndAppend (wma, extension, libraryAtTheEnd), ".wma", false },
         { "cut before any attribute list", cutAndAppend (wma, extended, {}), ".wma", true },
