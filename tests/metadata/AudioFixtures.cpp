@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "support/DamagedFiles.h"
+
 #include "metadata/Tags.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,20 @@ juce::File cachedOutput (const juce::String& name, const juce::String& extension
     if (picture->data != expected)
         return ::testing::AssertionFailure() << "the picture differs from " << image.getFileName();
     return ::testing::AssertionSuccess();
+}
+
+void expectDamagedTags (const juce::File& good, const juce::File& scratch, const std::vector<HeaderDamage>& damages,
+                        const std::function<void (const HeaderDamage&, const SongTags&)>& check)
+{
+    for (const auto& damage : damages)
+    {
+        ASSERT_TRUE (good.copyFileTo (scratch) && overwriteBytes (scratch, damage.offset, damage.written)) << damage.what;
+        SongTags tags;
+        EXPECT_EQ (readTags (scratch, tags), damage.isSong) << damage.what;
+        EXPECT_EQ (tags.title, damage.title) << damage.what;
+        if (check)
+            check (damage, tags);
+    }
 }
 
 ::testing::AssertionResult refusesTagWrites (const juce::File& song, const juce::String& message)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -87,6 +88,23 @@ juce::MemoryBlock makeImage (const juce::String& colour, const juce::String& cod
 /** Whether the tag editor is told `message` for the read-only `song`, and
     writing its tags or its picture fails and leaves every byte of it as it was. */
 ::testing::AssertionResult refusesTagWrites (const juce::File& song, const juce::String& message);
+
+/** Bytes written over a good file's header, and what reading its tags
+    should then give. */
+struct HeaderDamage
+{
+    const char* what;
+    juce::int64 offset;
+    std::vector<juce::uint8> written;
+    bool isSong;
+    const char* title;
+};
+
+/** Reads the tags of `good` with each damage written over a copy of it (at
+    `scratch`), expecting what the damage says; `check`, when given, looks
+    further at each reading. */
+void expectDamagedTags (const juce::File& good, const juce::File& scratch, const std::vector<HeaderDamage>& damages,
+                        const std::function<void (const HeaderDamage&, const SongTags&)>& check = {});
 
 /** The tone of the standard recipes, for recipes of their own. */
 juce::StringArray toneInput (int channels, double seconds = 0.25);

@@ -94,31 +94,17 @@ TEST (DsdTagsDamage, HeadersAreCheckedAgainstTheFile)
     ASSERT_TRUE (test::writeDsf (good, content));
     const auto size = good.getSize();
 
-    struct Damage
-    {
-        const char* what;
-        juce::int64 offset;
-        std::vector<juce::uint8> written;
-        bool isSong;
-        const char* title;
-    };
-    const Damage damages[] = {
+    test::expectDamagedTags (good, temp.file ("damaged.dsf"), {
         { "a rate DSD does not run at", 56, { 0x44, 0xac, 0, 0 }, false, "" },
         { "nine channels", 52, { 9, 0, 0, 0 }, false, "" },
         { "a tag pointer past the end", 20, { 0xff, 0xff, 0xff, 0 }, true, "" },
         { "a tag pointer into the audio", 20, { 100, 0, 0, 0 }, true, "" },
         { "a sample count past the data", 68, { 0x7f }, true, "Title" },
         { "a tag size past the end", size - (juce::int64) content.id3v2.getSize() + 6, { 0x7f, 0x7f }, true, "" },
-    };
-    const auto file = temp.file ("damaged.dsf");
-    for (const auto& damage : damages)
+    }, [size] (const test::HeaderDamage& damage, const SongTags& tags)
     {
-        ASSERT_TRUE (good.copyFileTo (file) && test::overwriteBytes (file, damage.offset, damage.written));
-        SongTags tags;
-        EXPECT_EQ (readTags (file, tags), damage.isSong) << damage.what;
-        EXPECT_EQ (tags.title, damage.title) << damage.what;
         EXPECT_LE (tags.duration, (double) size * 8 / 2 / test::DsdContent::rate) << damage.what;
-    }
+    });
 
     // Cut short inside the header, and DSDIFF holding compressed (DST) audio.
     juce::MemoryBlock bytes;

@@ -124,29 +124,13 @@ TEST (TakTags, HeadersAreCheckedAgainstTheFile)
     ASSERT_TRUE (good.loadFileAsData (bytes));
     const auto size = (juce::int64) bytes.getSize();
 
-    struct Damage
-    {
-        const char* what;
-        juce::int64 offset;
-        std::vector<juce::uint8> written;
-        bool isSong;
-        const char* title;
-    };
-    const Damage damages[] = {
+    test::expectDamagedTags (good, temp.file ("damaged.tak"), {
         { "another signature", 0, { 'f', 'L', 'a', 'C' }, false, "" },
         { "a stream info that fails its CRC", 12, { 0x55 }, false, "" },
         { "a stream info block longer than the file", 5, { 0xff, 0xff, 0x7f }, false, "" },
         { "a tag reaching back into the header", size - 20, littleEndian32 (size - 52), true, "" },
         { "damaged audio", size / 2, { 0x12, 0x34, 0x56, 0x78 }, true, "Title" },
-    };
-    const auto file = temp.file ("damaged.tak");
-    for (const auto& damage : damages)
-    {
-        ASSERT_TRUE (good.copyFileTo (file) && test::overwriteBytes (file, damage.offset, damage.written));
-        SongTags tags;
-        EXPECT_EQ (readTags (file, tags), damage.isSong) << damage.what;
-        EXPECT_EQ (tags.title, damage.title) << damage.what;
-    }
+    });
 
     // Cut short inside the header, and cut at a third of the audio: as long
     // as the frames left whole, to within one frame (94 ms).
