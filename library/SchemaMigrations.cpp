@@ -178,8 +178,14 @@ ALTER TABLE songs ADD COLUMN audio_key TEXT NOT NULL DEFAULT '';
 
 // Each song's loudness, measured apart from its tempo and key so that songs
 // analysed before it get it without being analysed again. The gating blocks
-// let the loudness of an album be gated over all its songs together.
+// let the loudness of an album be gated over all its songs together. The
+// gains a file's own tags ask for stay with the song (none until the scanner
+// reads the file again).
 const char* const version6 = R"SQL(
+ALTER TABLE songs ADD COLUMN tag_track_gain REAL;
+ALTER TABLE songs ADD COLUMN tag_track_peak REAL;
+ALTER TABLE songs ADD COLUMN tag_album_gain REAL;
+ALTER TABLE songs ADD COLUMN tag_album_peak REAL;
 CREATE TABLE song_loudness (
     song_id INTEGER PRIMARY KEY REFERENCES songs(id) ON DELETE CASCADE,
     integrated REAL,

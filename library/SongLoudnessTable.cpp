@@ -5,24 +5,6 @@
 
 namespace zelvo
 {
-namespace
-{
-std::optional<double> realOrNone (const Statement& row, int column)
-{
-    if (row.columnIsNull (column))
-        return std::nullopt;
-    return row.columnDouble (column);
-}
-
-void bindRealOrNull (Statement& statement, int index, std::optional<double> value)
-{
-    if (value)
-        statement.bind (index, *value);
-    else
-        statement.bindNull (index);
-}
-} // namespace
-
 std::optional<SongLoudnessTable::Due> SongLoudnessTable::nextDue (juce::int64 afterId)
 {
     Statement next (db, "SELECT s.id, s.path, s.file_mtime FROM songs s "
@@ -40,10 +22,7 @@ bool SongLoudnessTable::store (juce::int64 songId, const Figures& figures, juce:
     Statement insert (db, "INSERT OR REPLACE INTO song_loudness "
                           "(song_id, integrated, loudness_range, true_peak, gating_blocks, measured_mtime) "
                           "VALUES (?, ?, ?, ?, ?, ?)");
-    insert.bind (1, songId);
-    bindRealOrNull (insert, 2, figures.integrated);
-    bindRealOrNull (insert, 3, figures.range);
-    bindRealOrNull (insert, 4, figures.truePeak);
+    insert.bind (1, songId).bind (2, figures.integrated).bind (3, figures.range).bind (4, figures.truePeak);
     if (figures.gatingBlocks.isEmpty())
         insert.bindNull (5);
     else
@@ -73,8 +52,8 @@ std::vector<std::optional<SongLoudnessTable::Figures>> SongLoudnessTable::curren
             figures.emplace_back();
             continue;
         }
-        figures.push_back (Figures { realOrNone (query, 0), realOrNone (query, 1), realOrNone (query, 2),
-                                     query.columnBlob (3) });
+        figures.push_back (Figures { query.columnOptionalDouble (0), query.columnOptionalDouble (1),
+                                     query.columnOptionalDouble (2), query.columnBlob (3) });
     }
     return figures;
 }

@@ -114,8 +114,9 @@ const char* const dataTables[] { "folders", "songs", "song_analysis", "waveforms
                                  "excluded_songs", "online_covers" };
 
 // Every row of every table as text, each value with its type, in an order
-// that does not depend on where the rows are stored. The audio key column
-// that a later step adds is left out here and checked on its own.
+// that does not depend on where the rows are stored. The columns that later
+// steps add to songs (audio key, gain tags) are left out here and checked on
+// their own.
 std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
 {
     std::map<juce::String, juce::StringArray> contents;
@@ -131,7 +132,8 @@ std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
             juce::StringArray values;
             for (int c = 0; c < sqlite3_column_count (rows); ++c)
             {
-                if (juce::String (sqlite3_column_name (rows, c)) == "audio_key")
+                const juce::String column (sqlite3_column_name (rows, c));
+                if (column == "audio_key" || column.startsWith ("tag_"))
                     continue;
                 const auto type = sqlite3_column_type (rows, c);
                 const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (rows, c));
@@ -237,6 +239,9 @@ TEST_F (SchemaMigrations, SongsAnalysedBeforeLoudnessWasMeasuredAreDueForItAlone
     Database db (file);
     ASSERT_TRUE (db.isOpen()) << db.openError();
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM song_loudness"), 0);
+    // What the files' gain tags say is not known until they are scanned again.
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE tag_track_gain IS NULL AND tag_track_peak IS NULL "
+                           "AND tag_album_gain IS NULL AND tag_album_peak IS NULL"), 3);
 
     // Song 5's tempo and key are current, so the analysis walk passes it
     // over, but the loudness walk takes every song, 5 included.
