@@ -60,7 +60,8 @@ std::optional<LoudnessLevelling::Figure> LoudnessLevelling::albumFigure (const S
         return Figure { *song.gain.albumGain + chosen.reference - tagReference, peakInDb (song.gain.albumPeak), true };
 
     // Gated over every block of every song, once all of them are measured.
-    const auto songs = songsOfAlbum ? songsOfAlbum (song) : std::vector<Song> {};
+    // Songs without an album name are no album together.
+    const auto songs = songsOfAlbum && song.album.isNotEmpty() ? songsOfAlbum (song) : std::vector<Song> {};
     std::vector<juce::int64> ids;
     for (const auto& s : songs)
         ids.push_back (s.id);

@@ -136,6 +136,13 @@ TEST_F (LoudnessLevellingTest, TrackModeEvensOutSongsAndAlbumModeKeepsTheirDiffe
     EXPECT_EQ (levelling.gainFor (quiet, true).dB, levelling.gainFor (loud, true).dB);
     EXPECT_TRUE (levelling.gainFor (quiet, true).album);
     EXPECT_FALSE (levelling.gainFor (quiet, false).album);
+
+    // Songs without an album name have no album figure, in any mode.
+    choose (LoudnessLevelling::Mode::album);
+    auto loose = quiet;
+    loose.album = {};
+    EXPECT_FALSE (levelling.gainFor (loose, true).album);
+    EXPECT_NEAR (levelling.gainFor (loose, true).dB, 12.0, 0.1);
 }
 
 TEST_F (LoudnessLevellingTest, PeakProtectionKeepsTheTruePeakAtMinusOneDbtp)
