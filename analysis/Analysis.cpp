@@ -3,8 +3,8 @@
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
 #include "analysis/TempoEstimation.h"
+#include "analysis/WholeSongPass.h"
 #include "core/Log.h"
-#include "decode/AudioReaderFactory.h"
 
 #include <algorithm>
 
@@ -16,12 +16,10 @@ constexpr double defaultStart = 15.0;
 constexpr double excerptSeconds = 60.0;
 constexpr double shortestExcerpt = 20.0;
 
-double startOfExcerpt (juce::AudioFormatManager& formatManager, const juce::File& file)
+// A song whose middle minute would hold less than 20 s is taken whole.
+bool takenWhole (double headerSeconds, double start)
 {
-    auto reader = createAudioReader (formatManager, file);
-    if (reader == nullptr || ! (reader->sampleRate > 0))
-        return defaultStart;
-    return excerptStart ((double) reader->lengthInSamples / reader->sampleRate);
+    return headerSeconds < start + shortestExcerpt;
 }
 } // namespace
 
@@ -33,21 +31,33 @@ double excerptStart (double durationSeconds)
 Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
                 const std::function<bool()>& shouldStop)
 {
-    const auto start = startOfExcerpt (formatManager, file);
-    auto audio = decodeMono (formatManager, file, start, excerptSeconds, shouldStop);
-    // A short song, or one whose stream ends before its header says (the
-    // excerpt then runs out of audio), is taken whole; that also measures
-    // how long it really is.
-    const bool whole = audio.sampleRate * shortestExcerpt > (double) audio.samples.size()
-                    || audio.decodedTo < start + shortestExcerpt;
-    if (whole)
+    const ExcerptChoice choice = [] (double seconds)
+    {
+        const auto start = excerptStart (seconds);
+        return takenWhole (seconds, start) ? ExcerptRange { 0.0, 1e9 } : ExcerptRange { start, excerptSeconds };
+    };
+
+    auto song = decodeWholeSong (formatManager, file, choice, shouldStop);
+    auto audio = std::move (song.excerpt);
+    bool whole = song.decoded && takenWhole (song.headerSeconds, excerptStart (song.headerSeconds));
+
+    // A stream that ends before its header says runs out of audio inside the
+    // excerpt; then the song is taken whole after all, which also measures
+    // how long it really is. Only such damaged files are decoded twice.
+    const auto start = excerptStart (song.headerSeconds);
+    if (song.decoded && ! whole
+        && (audio.sampleRate * shortestExcerpt > (double) audio.samples.size() || audio.decodedTo < start + shortestExcerpt))
+    {
         audio = decodeMono (formatManager, file, 0.0, 1e9, shouldStop);
+        whole = true;
+    }
 
     Result result;
     if (whole && audio.decodedTo > 0.0)
         result.decodedSeconds = audio.decodedTo;
     if (shouldStop && shouldStop())
         return result;
+    result.loudness = std::move (song.loudness);
     if (audio.samples.empty())
     {
         Log::debug ("analysis", "Nothing could be decoded for analysis from " + file.getFullPathName());
@@ -64,5 +74,14 @@ Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
     result.keyConfidence = key.keyConfidence;
     result.hasKey = key.hasKey;
     return result;
+}
+
+std::optional<SongLoudness> measureLoudness (juce::AudioFormatManager& formatManager, const juce::File& file,
+                                             const std::function<bool()>& shouldStop)
+{
+    auto song = decodeWholeSong (formatManager, file, {}, shouldStop);
+    if (! song.decoded)
+        return std::nullopt;
+    return std::move (song.loudness);
 }
 } // namespace zelvo::Analysis

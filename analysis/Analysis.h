@@ -1,8 +1,11 @@
 #pragma once
 
+#include "analysis/SongLoudness.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <optional>
 
 namespace zelvo::Analysis
 {
@@ -18,6 +21,8 @@ struct Result
     bool hasKey = false;
     // The song's length as decoded, when the whole song was (0 otherwise).
     double decodedSeconds = 0.0;
+    // None for silence, or a song that could not be decoded.
+    std::optional<SongLoudness> loudness;
 };
 
 /** Where the one-minute excerpt starts in a song of `durationSeconds`: the
@@ -25,9 +30,14 @@ struct Result
 double excerptStart (double durationSeconds);
 
 /** Tempo and key of a music file from one minute of its audio (the whole
-    file when that minute would be shorter than 20 s). Deterministic.
+    file when that minute would be shorter than 20 s), and its loudness, from
+    one decode of the whole song. Deterministic.
     `shouldStop`, when given, is asked between blocks of decoding; once it
     says yes the result is empty and means nothing. */
 Result analyse (juce::AudioFormatManager& formatManager, const juce::File& file,
                 const std::function<bool()>& shouldStop = {});
+
+/** The loudness alone, for a song whose tempo and key are known already. */
+std::optional<SongLoudness> measureLoudness (juce::AudioFormatManager& formatManager, const juce::File& file,
+                                             const std::function<bool()>& shouldStop = {});
 } // namespace zelvo::Analysis

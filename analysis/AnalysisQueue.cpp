@@ -4,6 +4,7 @@
 #include "core/ThreadStop.h"
 #include "library/Database.h"
 #include "library/SongAnalysisTable.h"
+#include "library/SongLoudnessTable.h"
 #include "library/SongsTable.h"
 
 #include <juce_events/juce_events.h>
@@ -97,10 +98,16 @@ void AnalysisQueue::runNextJob (Database& db)
             if (job.file.existsAsFile())
                 analyseAndStore (db, job);
         }
+        else if (nextLoudnessJob (db, job))
+        {
+            if (job.file.existsAsFile())
+                measureAndStore (db, job);
+        }
         else
         {
-            // The walk is through: start from the lowest id when woken again.
+            // The walks are through: start from the lowest id when woken again.
             lastScannedId = 0;
+            lastMeasuredId = 0;
             wait (-1);
         }
     }
@@ -136,17 +143,31 @@ bool AnalysisQueue::newPriorityJobWaiting()
     return hasPriorityJob;
 }
 
-bool AnalysisQueue::nextBackgroundJob (Database& db, Job& job)
+namespace
 {
-    const auto due = SongAnalysisTable (db).nextDue (lastScannedId, analysisVersion);
+// A walk's next song as a job, and the walk moved on past it.
+template <typename Due>
+bool takeDue (const std::optional<Due>& due, AnalysisQueue::Job& job, juce::int64& walkedTo)
+{
     if (! due)
         return false;
 
     job.songId = due->songId;
     job.file = juce::File (due->path);
     job.fileMtime = due->fileMtime;
-    lastScannedId = job.songId;
+    walkedTo = job.songId;
     return true;
+}
+} // namespace
+
+bool AnalysisQueue::nextBackgroundJob (Database& db, Job& job)
+{
+    return takeDue (SongAnalysisTable (db).nextDue (lastScannedId, analysisVersion), job, lastScannedId);
+}
+
+bool AnalysisQueue::nextLoudnessJob (Database& db, Job& job)
+{
+    return takeDue (SongLoudnessTable (db).nextDue (lastMeasuredId), job, lastMeasuredId);
 }
 
 void AnalysisQueue::runPriorityJob (Database& db, const Job& job)
@@ -196,9 +217,33 @@ void AnalysisQueue::analyseAndStore (Database& db, const Job& job)
     if (result.hasKey)
         key = SongAnalysisTable::Key { result.keyRoot, result.keyScale, result.keyConfidence };
     SongAnalysisTable (db).store (job.songId, bpm, key, job.fileMtime, analysisVersion);
+    storeLoudness (db, job, result.loudness);
     correctDuration (db, job.songId, result.decodedSeconds);
 
     postResult (job.songId, std::move (result));
+}
+
+void AnalysisQueue::measureAndStore (Database& db, const Job& job)
+{
+    const auto loudness = Analysis::measureLoudness (formatManager, job.file, [this] { return threadShouldExit(); });
+    if (threadShouldExit())
+        return;
+    storeLoudness (db, job, loudness);
+}
+
+void AnalysisQueue::storeLoudness (Database& db, const Job& job, const std::optional<SongLoudness>& loudness)
+{
+    // A song that gave nothing (silence, or audio that could not be decoded)
+    // is kept as measured, so the walk does not try it again until it changes.
+    SongLoudnessTable::Figures figures;
+    if (loudness)
+    {
+        figures.integrated = loudness->integrated;
+        figures.range = loudness->range;
+        figures.truePeak = loudness->truePeak;
+        figures.gatingBlocks = loudness->histogram.toBytes();
+    }
+    SongLoudnessTable (db).store (job.songId, figures, job.fileMtime);
 }
 
 void AnalysisQueue::correctDuration (Database& db, juce::int64 songId, double decodedSeconds)

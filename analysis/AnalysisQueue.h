@@ -17,7 +17,8 @@ class Database;
 
 /** The "Analysis" thread: the playing song's waveform and tempo/key first,
     then songs the user asked for, in order, then (when enabled) every song of
-    the library whose analysis is missing or stale, by increasing id. It
+    the library whose analysis is missing or stale, by increasing id, and
+    last the loudness of songs analysed before it was measured. It
     writes through its own connection and reports on the message thread. */
 class AnalysisQueue : public juce::Thread
 {
@@ -71,10 +72,13 @@ private:
     bool takePriorityJob (Job& job);
     bool takeRequest (Job& job);
     bool nextBackgroundJob (Database& db, Job& job);
+    bool nextLoudnessJob (Database& db, Job& job);
     bool newPriorityJobWaiting();
 
     void runPriorityJob (Database& db, const Job& job);
     void analyseAndStore (Database& db, const Job& job);
+    void measureAndStore (Database& db, const Job& job);
+    void storeLoudness (Database& db, const Job& job, const std::optional<SongLoudness>& loudness);
 
     void correctDuration (Database& db, juce::int64 songId, double decodedSeconds);
     void postWaveform (juce::int64 songId, Waveform waveform);
@@ -89,6 +93,7 @@ private:
     std::deque<Job> requests;
 
     juce::int64 lastScannedId = 0;
+    juce::int64 lastMeasuredId = 0;
     std::atomic<bool> backgroundEnabled { true };
 
     // Cleared on destruction; every posted callback checks it first.

@@ -1,6 +1,9 @@
-// CPU cost of the analysis thread's work on a three-minute MP3: the tempo and
-// key analysis (goal: at most 0.4 s per song), its two estimators on one
-// minute of decoded audio, and the playing song's waveform.
+// CPU cost of the analysis thread's work on a three-minute MP3: the tempo,
+// key and loudness analysis in its one decode of the whole song (goal: at
+// most 0.4 s per song), the tempo and key from the minute alone as before
+// loudness was measured, the loudness-only pass given to songs analysed
+// before, its two estimators on one minute of decoded audio, and the
+// playing song's waveform.
 #include "analysis/Analysis.h"
 #include "analysis/KeyDetection.h"
 #include "analysis/MonoDecoding.h"
@@ -78,6 +81,27 @@ void BM_AnalyseMp3 (benchmark::State& state)
         benchmark::DoNotOptimize (zelvo::Analysis::analyse (formats(), file));
 }
 BENCHMARK (BM_AnalyseMp3)->Unit (benchmark::kMillisecond);
+
+// What the analysis cost without loudness: the middle minute decoded alone.
+void BM_TempoAndKeyFromTheMinuteMp3 (benchmark::State& state)
+{
+    const auto file = songMp3();
+    for (auto _ : state)
+    {
+        const auto audio = zelvo::Analysis::decodeMono (formats(), file, zelvo::Analysis::excerptStart (180.0), 60.0);
+        benchmark::DoNotOptimize (zelvo::Analysis::estimateBpm (audio.samples, audio.sampleRate));
+        benchmark::DoNotOptimize (zelvo::Analysis::detectKey (audio.samples, audio.sampleRate));
+    }
+}
+BENCHMARK (BM_TempoAndKeyFromTheMinuteMp3)->Unit (benchmark::kMillisecond);
+
+void BM_MeasureLoudnessMp3 (benchmark::State& state)
+{
+    const auto file = songMp3();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (zelvo::Analysis::measureLoudness (formats(), file));
+}
+BENCHMARK (BM_MeasureLoudnessMp3)->Unit (benchmark::kMillisecond);
 
 void BM_DecodeMonoMinuteMp3 (benchmark::State& state)
 {

@@ -10,6 +10,7 @@ pkg_check_modules(ZELVO_RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ZELVO_CDIO REQUIRED IMPORTED_TARGET libcdio libcdio_cdda libcdio_paranoia)
 pkg_check_modules(ZELVO_SDBUS REQUIRED IMPORTED_TARGET sdbus-c++)
 pkg_check_modules(ZELVO_SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(ZELVO_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 
 # Debian's JUCE uses the system codecs, curl, ALSA and FreeType instead of its
 # bundled copies, so they have to be linked explicitly.

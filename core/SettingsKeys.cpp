@@ -36,6 +36,15 @@ const SettingKey playerGapless { "player.gapless", Type::boolean, "1" };
 const SettingKey playerCrossfade { "player.crossfade", Type::boolean, "0" };
 const SettingKey playerCrossfadeSeconds { "player.crossfadeSeconds", Type::real, "6" };
 const SettingKey playerSmartTransitions { "player.smartTransitions", Type::boolean, "1" };
+// Volume levelling: "off", "track", "album" or "auto" (album gain while an
+// album plays in order); the loudness songs are brought to (LUFS); a gain in
+// dB (-6 ... +6) on top; whether gain tags in files win over measurements;
+// and whether a song's true peak is kept at or below -1 dBTP.
+const SettingKey playerLevelling { "player.levelling", Type::text, "auto" };
+const SettingKey playerLevellingReference { "player.levellingReference", Type::real, "-18" };
+const SettingKey playerPreamp { "player.preamp", Type::real, "0" };
+const SettingKey playerPreferGainTags { "player.preferGainTags", Type::boolean, "1" };
+const SettingKey playerPeakProtection { "player.peakProtection", Type::boolean, "1" };
 
 const SettingKey eqEnabled { "eq.enabled", Type::boolean, "1" };
 // Up to ten band gains in dB, separated by commas.
@@ -77,6 +86,7 @@ const std::vector<SettingKey>& allSettingKeys()
         playerVolume, playerMuted, playerRate, playerKeylock, playerShuffle, playerRepeat,
         playerQueue, playerQueueIndex, playerPosition, audioDevice,
         playerGapless, playerCrossfade, playerCrossfadeSeconds, playerSmartTransitions,
+        playerLevelling, playerLevellingReference, playerPreamp, playerPreferGainTags, playerPeakProtection,
         eqEnabled, eqGains, eqPreset, songsSort,
         analysisBackground, coversOnline, lyricsOnline,
         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,

@@ -28,6 +28,8 @@ extern const SettingKey uiTheme, windowBounds, windowHideOnClose, miniBounds, mi
                         playerVolume, playerMuted, playerRate, playerKeylock, playerShuffle, playerRepeat,
                         playerQueue, playerQueueIndex, playerPosition, audioDevice,
                         playerGapless, playerCrossfade, playerCrossfadeSeconds, playerSmartTransitions,
+                        playerLevelling, playerLevellingReference, playerPreamp, playerPreferGainTags,
+                        playerPeakProtection,
                         eqEnabled, eqGains, eqPreset, songsSort,
                         analysisBackground, coversOnline, lyricsOnline,
                         lastfmApiKey, lastfmSecret, lastfmSession, lastfmUser, lastfmScrobble, lastfmNowPlaying,

@@ -27,7 +27,7 @@ namespace zelvo
 class Database
 {
 public:
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
     /** How long a statement waits, by default, for another connection's write lock. */
     static constexpr int busyTimeoutMs = 10000;
 

@@ -175,6 +175,26 @@ ALTER TABLE excluded_songs_exact RENAME TO excluded_songs;
 const char* const version5 = R"SQL(
 ALTER TABLE songs ADD COLUMN audio_key TEXT NOT NULL DEFAULT '';
 )SQL";
+
+// Each song's loudness, measured apart from its tempo and key so that songs
+// analysed before it get it without being analysed again. The gating blocks
+// let the loudness of an album be gated over all its songs together. The
+// gains a file's own tags ask for stay with the song (none until the scanner
+// reads the file again).
+const char* const version6 = R"SQL(
+ALTER TABLE songs ADD COLUMN tag_track_gain REAL;
+ALTER TABLE songs ADD COLUMN tag_track_peak REAL;
+ALTER TABLE songs ADD COLUMN tag_album_gain REAL;
+ALTER TABLE songs ADD COLUMN tag_album_peak REAL;
+CREATE TABLE song_loudness (
+    song_id INTEGER PRIMARY KEY REFERENCES songs(id) ON DELETE CASCADE,
+    integrated REAL,
+    loudness_range REAL,
+    true_peak REAL,
+    gating_blocks BLOB,
+    measured_mtime INTEGER NOT NULL
+);
+)SQL";
 } // namespace
 
 const std::vector<juce::String>& schemaMigrationScripts()
@@ -185,6 +205,7 @@ const std::vector<juce::String>& schemaMigrationScripts()
         juce::String::fromUTF8 (version3),
         juce::String::fromUTF8 (version4),
         juce::String::fromUTF8 (version5),
+        juce::String::fromUTF8 (version6),
     };
     return scripts;
 }

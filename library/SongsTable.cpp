@@ -13,15 +13,17 @@ const char* const loadQuery =
     "SELECT s.id, s.path, s.title, s.artist, s.album_artist, s.album, s.genre, s.composer, s.year, "
     "s.track_no, s.disc_no, s.duration, s.sample_rate, s.bitrate, s.channels, s.file_size, s.file_mtime, "
     "s.added_at, s.last_played, s.has_artwork, s.is_favourite, s.play_count, s.skip_count, a.bpm, "
-    "a.key_root, a.key_scale, oc.song_id IS NOT NULL"
+    "a.key_root, a.key_scale, oc.song_id IS NOT NULL, s.tag_track_gain, s.tag_track_peak, s.tag_album_gain, "
+    "s.tag_album_peak"
     " FROM songs s LEFT JOIN song_analysis a ON a.song_id = s.id"
     " LEFT JOIN online_covers oc ON oc.song_id = s.id AND oc.status IN ('found', 'chosen')";
 
 // The file's columns, in the order the writes bind them; a new row also
 // binds its added time after them.
 const char* const fileColumns = "path, title, artist, album_artist, album, genre, composer, year, track_no, disc_no, "
-                                "duration, sample_rate, bitrate, channels, file_size, file_mtime, has_artwork, audio_key";
-constexpr int fileColumnCount = 18;
+                                "duration, sample_rate, bitrate, channels, file_size, file_mtime, has_artwork, audio_key, "
+                                "tag_track_gain, tag_track_peak, tag_album_gain, tag_album_peak";
+constexpr int fileColumnCount = 22;
 
 const char* const upsertTail =
     " ON CONFLICT(path) DO UPDATE SET folder_id = excluded.folder_id, title = excluded.title, "
@@ -29,7 +31,9 @@ const char* const upsertTail =
     "genre = excluded.genre, composer = excluded.composer, year = excluded.year, track_no = excluded.track_no, "
     "disc_no = excluded.disc_no, duration = excluded.duration, sample_rate = excluded.sample_rate, "
     "bitrate = excluded.bitrate, channels = excluded.channels, file_size = excluded.file_size, "
-    "file_mtime = excluded.file_mtime, has_artwork = excluded.has_artwork, audio_key = excluded.audio_key RETURNING id";
+    "file_mtime = excluded.file_mtime, has_artwork = excluded.has_artwork, audio_key = excluded.audio_key, "
+    "tag_track_gain = excluded.tag_track_gain, tag_track_peak = excluded.tag_track_peak, "
+    "tag_album_gain = excluded.tag_album_gain, tag_album_peak = excluded.tag_album_peak RETURNING id";
 
 // Far below SQLite's limit on bound values, and small enough to keep each query quick.
 constexpr size_t idsPerQuery = 500;
@@ -64,6 +68,7 @@ Song songFromRow (const Statement& row)
     s.bpm = row.columnDouble (23); // NULL reads as 0
     s.keyRoot = row.columnText (24);
     s.keyScale = row.columnText (25);
+    s.gain = { row.columnOptionalDouble (27), row.columnOptionalDouble (28), row.columnOptionalDouble (29), row.columnOptionalDouble (30) };
     return s;
 }
 
@@ -77,6 +82,8 @@ void bindFile (Statement& statement, int first, const SongsTable::FileFacts& fil
              .bind (i++, tags.discNo).bind (i++, tags.duration).bind (i++, tags.sampleRate).bind (i++, tags.bitrate)
              .bind (i++, tags.channels).bind (i++, file.fileSize).bind (i++, file.fileMtime)
              .bind (i++, (int) file.artwork).bind (i++, file.audioKey);
+    for (const auto value : { tags.gain.trackGain, tags.gain.trackPeak, tags.gain.albumGain, tags.gain.albumPeak })
+        statement.bind (i++, value);
     jassert (i == first + fileColumnCount);
 }
 

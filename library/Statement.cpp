@@ -102,6 +102,11 @@ Statement& Statement::bindNull (int index)
     return *this;
 }
 
+Statement& Statement::bind (int index, std::optional<double> value)
+{
+    return value ? bind (index, *value) : bindNull (index);
+}
+
 bool Statement::step()
 {
     return stepOnce() == SQLITE_ROW;
@@ -156,6 +161,13 @@ juce::int64 Statement::columnInt (int column) const
 double Statement::columnDouble (int column) const
 {
     return statement != nullptr ? sqlite3_column_double (statement, column) : 0.0;
+}
+
+std::optional<double> Statement::columnOptionalDouble (int column) const
+{
+    if (columnIsNull (column))
+        return std::nullopt;
+    return columnDouble (column);
 }
 
 juce::String Statement::columnText (int column) const

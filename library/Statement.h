@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 struct sqlite3_stmt;
 
 namespace zelvo
@@ -36,6 +38,8 @@ public:
     Statement& bind (int index, const void* data, size_t size);
     Statement& bind (int index, const juce::MemoryBlock& block) { return bind (index, block.getData(), block.getSize()); }
     Statement& bindNull (int index);
+    /** A real, or NULL for none. */
+    Statement& bind (int index, std::optional<double> value);
 
     /** True when a result row is available; false at the end or on error. */
     bool step();
@@ -54,6 +58,8 @@ public:
     bool columnIsNull (int column) const;
     juce::int64 columnInt (int column) const;
     double columnDouble (int column) const;
+    /** None for NULL. */
+    std::optional<double> columnOptionalDouble (int column) const;
     juce::String columnText (int column) const;
     juce::MemoryBlock columnBlob (int column) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/GainTags.h"
+
 #include <juce_core/juce_core.h>
 
 namespace zelvo
@@ -23,5 +25,6 @@ struct TagFields
     int sampleRate = 0;    // Hz
     int bitrate = 0;       // kbit/s
     int channels = 0;
+    GainTags gain;
 };
 } // namespace zelvo

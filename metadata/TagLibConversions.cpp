@@ -22,4 +22,12 @@ TagLib::ByteVector toTagLib (const juce::MemoryBlock& bytes)
 {
     return TagLib::ByteVector (static_cast<const char*> (bytes.getData()), (unsigned int) bytes.getSize());
 }
+
+juce::String firstValue (const TagLib::PropertyMap& properties, const char* key)
+{
+    const auto found = properties.find (key);
+    if (found == properties.end() || found->second.isEmpty())
+        return {};
+    return fromTagLib (found->second.front());
+}
 } // namespace zelvo

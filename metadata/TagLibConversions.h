@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <tbytevector.h>
+#include <tpropertymap.h>
 #include <tstring.h>
 
 namespace zelvo
@@ -13,4 +14,7 @@ TagLib::String toTagLib (const juce::String& text);
 
 juce::MemoryBlock fromTagLib (const TagLib::ByteVector& bytes);
 TagLib::ByteVector toTagLib (const juce::MemoryBlock& bytes);
+
+/** The first value of a property; empty when the file has none. */
+juce::String firstValue (const TagLib::PropertyMap& properties, const char* key);
 } // namespace zelvo

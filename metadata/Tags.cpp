@@ -10,6 +10,7 @@
 #include "metadata/BoundedFileStream.h"
 #include "metadata/FilePictures.h"
 #include "metadata/FlacStreamEnd.h"
+#include "metadata/GainTagReading.h"
 #include "metadata/MpegLengthEstimate.h"
 #include "metadata/OggFlacComment.h"
 #include "metadata/OggStreamEnd.h"
@@ -39,14 +40,6 @@ namespace
 bool hasExtension (const juce::File& file, const char* extension)
 {
     return file.getFileExtension().toLowerCase() == extension;
-}
-
-juce::String firstValue (const TagLib::PropertyMap& properties, const char* key)
-{
-    const auto found = properties.find (key);
-    if (found == properties.end() || found->second.isEmpty())
-        return {};
-    return fromTagLib (found->second.front());
 }
 
 // Leading decimal digits of the text; no digits, or a number too large for
@@ -252,6 +245,7 @@ bool readTags (const juce::File& file, SongTags& tags, bool withLyrics)
         if (withLyrics)
             read.lyrics = firstValue (properties, "LYRICS");
         read.hasPicture = FilePictures::count (opened.file()) > 0;
+        read.gain = GainTagReading::fromFile (opened.file(), properties, file);
 
         tags = std::move (read);
         return true;

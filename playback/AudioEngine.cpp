@@ -24,6 +24,13 @@ constexpr int timerHz = 30;
 // the list between two timer ticks, however fast songs are changed.
 constexpr size_t retiredCapacity = 16;
 
+// A song's level comes from figures a file or a measurement gave; the engine
+// never lifts a song beyond +24 dB whatever it is asked.
+float saneLevel (float level) noexcept
+{
+    return std::isfinite (level) ? juce::jlimit (0.0f, 16.0f, level) : 1.0f;
+}
+
 double finiteOr (double value, double fallback)
 {
     return std::isfinite (value) ? value : fallback;
@@ -142,12 +149,13 @@ std::unique_ptr<AudioEngine::LoadedTrack> AudioEngine::openTrack (const juce::Fi
     return track;
 }
 
-bool AudioEngine::load (const juce::File& file, double startSeconds)
+bool AudioEngine::load (const juce::File& file, double startSeconds, float level)
 {
     wake();
     auto track = openTrack (file, startSeconds);
     if (track == nullptr)
         return false;
+    track->level = saneLevel (level);
 
     // Under the lock: a hand-over of an earlier song that the render thread
     // makes meanwhile clears the flag, which must then be this song's.
@@ -179,7 +187,7 @@ bool AudioEngine::load (const juce::File& file, double startSeconds)
     return true;
 }
 
-bool AudioEngine::primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag)
+bool AudioEngine::primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag, float level)
 {
     dropNext();
     if (lengthSeconds.load() <= 0.0)
@@ -200,6 +208,7 @@ bool AudioEngine::primeNext (const juce::File& file, double crossfadeSeconds, ju
     if (track == nullptr)
         return false;
     track->tag = tag;
+    track->level = saneLevel (level);
 
     const juce::ScopedLock sl (lock);
     if (current == nullptr && pending == nullptr)
@@ -230,7 +239,8 @@ void AudioEngine::chainPrimed()
     // While a crossfade still holds the song before, the chain has no room;
     // the primed song goes in once that song has ended.
     if (! primedRestarts && chain.size() == 1)
-        chain.append ({ primed->buffered.get(), primed->lengthInSamples }, (juce::int64) (primedSeconds * chainRate));
+        chain.append ({ primed->buffered.get(), primed->lengthInSamples, primed->level },
+                      (juce::int64) (primedSeconds * chainRate));
 }
 
 void AudioEngine::dropNext()
@@ -366,7 +376,7 @@ void AudioEngine::restartChainWith (std::unique_ptr<LoadedTrack> track)
 
     current = std::move (track);
     chainRate = current->sampleRate;
-    chain.start ({ current->buffered.get(), current->lengthInSamples });
+    chain.start ({ current->buffered.get(), current->lengthInSamples, current->level });
     speed.setSource (&chain, chainRate);
 }
 

@@ -67,16 +67,19 @@ public:
     juce::AudioDeviceManager& deviceManager() noexcept { return devices; }
 
     /** Opens the file and makes it the next song to be heard, starting at
-        startSeconds (clamped to the song). Keeps the playing state. False,
-        with nothing changed, when the file cannot be decoded or is empty. */
-    bool load (const juce::File& file, double startSeconds);
+        startSeconds (clamped to the song), at its own `level` (a linear gain,
+        from loudness levelling) from its first sample. Keeps the playing
+        state. False, with nothing changed, when the file cannot be decoded
+        or is empty. */
+    bool load (const juce::File& file, double startSeconds, float level = 1.0f);
 
     /** Opens the song that is to follow the current one when it ends, from
         its start, gaplessly or overlapping the current one's last
-        `crossfadeSeconds`; `tag` comes back through onJoined. A song primed
+        `crossfadeSeconds`, at its own `level` from its first sample; `tag`
+        comes back through onJoined. A song primed
         before and not yet reached is dropped. False, with nothing primed,
         when the file cannot be decoded or is empty. */
-    bool primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag);
+    bool primeNext (const juce::File& file, double crossfadeSeconds, juce::int64 tag, float level = 1.0f);
     /** Drops the primed song, unless the render thread has already reached it. */
     void dropNext();
     /** Whether a song is primed and has not been reached yet. */
@@ -133,6 +136,7 @@ private:
         juce::int64 lengthInSamples = 0;
         juce::int64 startSample = 0;
         juce::int64 tag = 0;
+        float level = 1.0f;
     };
 
     using TrackList = std::vector<std::unique_ptr<LoadedTrack>>;

@@ -32,8 +32,9 @@ double clampedRate (double rate)
 } // namespace
 
 PlaybackOptions::PlaybackOptions (Settings& store, AudioEngine& audioEngine, PlayQueue& playQueue,
-                                  SongTransitions& songTransitions)
-    : settings (store), engine (audioEngine), queue (playQueue), transitions (songTransitions)
+                                  SongTransitions& songTransitions, LoudnessLevelling& loudnessLevelling)
+    : settings (store), engine (audioEngine), queue (playQueue), transitions (songTransitions),
+      levelling (loudnessLevelling)
 {
 }
 
@@ -56,6 +57,26 @@ void PlaybackOptions::restore()
                                                 settingKeys::playerCrossfadeSeconds);
     choices.smart = settings.getBool (settingKeys::playerSmartTransitions);
     transitions.setChoices (choices);
+
+    LoudnessLevelling::Choices levels;
+    levels.mode = LoudnessLevelling::modeFromText (settings.get (settingKeys::playerLevelling));
+    levels.reference = finiteOrDefault (settings.getDouble (settingKeys::playerLevellingReference),
+                                        settingKeys::playerLevellingReference);
+    levels.preamp = finiteOrDefault (settings.getDouble (settingKeys::playerPreamp), settingKeys::playerPreamp);
+    levels.preferTags = settings.getBool (settingKeys::playerPreferGainTags);
+    levels.peakProtection = settings.getBool (settingKeys::playerPeakProtection);
+    levelling.setChoices (levels);
+}
+
+void PlaybackOptions::setLevelling (const LoudnessLevelling::Choices& choices)
+{
+    levelling.setChoices (choices);
+    const auto& kept = levelling.choices();
+    settings.set (settingKeys::playerLevelling, LoudnessLevelling::modeText (kept.mode));
+    settings.set (settingKeys::playerLevellingReference, sixDecimals (kept.reference));
+    settings.set (settingKeys::playerPreamp, sixDecimals (kept.preamp));
+    settings.set (settingKeys::playerPreferGainTags, flag (kept.preferTags));
+    settings.set (settingKeys::playerPeakProtection, flag (kept.peakProtection));
 }
 
 void PlaybackOptions::setTransitions (const SongTransitions::Choices& choices)

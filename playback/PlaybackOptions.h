@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/LoudnessLevelling.h"
 #include "playback/PlayQueue.h"
 #include "playback/SongTransitions.h"
 
@@ -11,13 +12,14 @@ class AudioEngine;
 class Settings;
 
 /** The listener's choices that shape playback (volume, mute, speed, keylock,
-    equaliser, shuffle, repeat and the transitions between songs): applied to the engine and the queue, and
+    equaliser, shuffle, repeat, the transitions between songs and volume levelling): applied to the engine and the queue, and
     kept in the settings so that the next run starts the same way. Message
     thread only. */
 class PlaybackOptions
 {
 public:
-    PlaybackOptions (Settings& settings, AudioEngine& engine, PlayQueue& queue, SongTransitions& transitions);
+    PlaybackOptions (Settings& settings, AudioEngine& engine, PlayQueue& queue, SongTransitions& transitions,
+                     LoudnessLevelling& levelling);
 
     /** Puts the saved choices back into the engine and the queue. */
     void restore();
@@ -33,6 +35,7 @@ public:
     /** Sets every band from the named preset; false (and nothing changed) for an unknown name. */
     bool applyEqPreset (const juce::String& name);
     void setTransitions (const SongTransitions::Choices& choices);
+    void setLevelling (const LoudnessLevelling::Choices& choices);
 
 private:
     void storeEqGains (const juce::String& presetName);
@@ -41,5 +44,6 @@ private:
     AudioEngine& engine;
     PlayQueue& queue;
     SongTransitions& transitions;
+    LoudnessLevelling& levelling;
 };
 } // namespace zelvo

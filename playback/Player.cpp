@@ -34,6 +34,7 @@ Player::Player (const Files& files)
 {
     if (const auto error = audioEngine.openDevice (settingsStore.get (settingKeys::audioDevice)); error.isNotEmpty())
         status.showDeviceError (error);
+    songTransitions.levelFor = [this] (const Song& s, bool inOrder) { return levelling.levelFor (s, inOrder); };
     options.restore();
     wireCallbacks();
     attachServices();
@@ -193,7 +194,8 @@ bool Player::playSong (SongId id, double startSeconds, bool autoplay)
         return false;
 
     const juce::File file (song->path);
-    if (! audioEngine.load (file, startSeconds))
+    const auto inOrder = LoudnessLevelling::playsInAlbumOrder (*song, playQueue, [this] (SongId s) { return songLibrary.songById (s); });
+    if (! audioEngine.load (file, startSeconds, levelling.levelFor (*song, inOrder)))
     {
         // The previous song stays loaded, and keeps its own accounting.
         status.showCouldntPlay (file);
@@ -352,6 +354,7 @@ void Player::setKeylock (bool on)        { JUCE_ASSERT_MESSAGE_THREAD options.se
 void Player::setEqGain (int band, float dB) { JUCE_ASSERT_MESSAGE_THREAD options.setEqGain (band, dB); optionsChanged(); }
 void Player::setEqEnabled (bool on)      { JUCE_ASSERT_MESSAGE_THREAD options.setEqEnabled (on); optionsChanged(); }
 void Player::setTransitions (const SongTransitions::Choices& c) { JUCE_ASSERT_MESSAGE_THREAD options.setTransitions (c); optionsChanged(); }
+void Player::setLevelling (const LoudnessLevelling::Choices& c) { JUCE_ASSERT_MESSAGE_THREAD options.setLevelling (c); optionsChanged(); }
 
 void Player::applyEqPreset (const juce::String& name)
 {

@@ -9,6 +9,7 @@
 #include "online/CoverFinder.h"
 #include "online/LastFm.h"
 #include "online/LrcLib.h"
+#include "playback/AlbumOrder.h"
 #include "playback/AudioEngine.h"
 #include "playback/LibraryCare.h"
 #include "playback/LibraryHealthWatch.h"
@@ -180,6 +181,8 @@ public:
     /** Gapless joins, crossfade and smart transitions between songs. */
     void setTransitions (const SongTransitions::Choices& choices);
     const SongTransitions::Choices& transitions() const noexcept { return songTransitions.choices(); }
+    void setLevelling (const LoudnessLevelling::Choices& choices);
+    const LoudnessLevelling& loudnessLevelling() const noexcept { return levelling; }
 
     //==============================================================================
     // Changes to the library and its files. A file being played is released
@@ -310,7 +313,9 @@ private:
     juce::ThreadPool network { 3 };
 
     SongTransitions songTransitions { audioEngine, playQueue, [this] (SongId id) { return songLibrary.songById (id); } };
-    PlaybackOptions options { settingsStore, audioEngine, playQueue, songTransitions };
+    LoudnessLevelling levelling { songLibrary.database(), [this] (const Song& s)
+                                  { return songLibrary.songsOfAlbum (s.album, AlbumOrder::owner (s)); } };
+    PlaybackOptions options { settingsStore, audioEngine, playQueue, songTransitions, levelling };
     SongFileWriter fileWriter { songLibrary, artwork, audioEngine, [this] { return currentSong; } };
     juce::ListenerList<Listener> listeners;
 

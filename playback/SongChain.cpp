@@ -117,9 +117,10 @@ void SongChain::mixSong (Placed& placed, const juce::AudioSourceChannelInfo& inf
         {
             float* out = info.buffer->getWritePointer (ch, offset);
             const float* in = scratch.getReadPointer (ch);
+            const float level = placed.song.gain;
             if (! fadeIn && ! fadeOut)
             {
-                juce::FloatVectorOperations::add (out, in, n);
+                juce::FloatVectorOperations::addWithMultiply (out, in, level, n);
                 continue;
             }
 
@@ -128,7 +129,7 @@ void SongChain::mixSong (Placed& placed, const juce::AudioSourceChannelInfo& inf
                 const auto streamSample = at + k;
                 const bool inFade = streamSample >= links[1].start && streamSample < endOf (0);
                 const float gain = inFade ? (float) fadeGain (streamSample, fadeIn) : 1.0f;
-                out[k] += gain * in[k];
+                out[k] += level * gain * in[k];
             }
         }
         at += n;

@@ -25,6 +25,9 @@ public:
     {
         juce::PositionableAudioSource* audio = nullptr;
         juce::int64 length = 0; // in samples
+        // The song's own level (loudness levelling), from its first sample
+        // to its last, whatever the other song's.
+        float gain = 1.0f;
     };
 
     SongChain();

@@ -1,5 +1,6 @@
 #include "playback/SongTransitions.h"
 
+#include "playback/AlbumOrder.h"
 #include "playback/AudioEngine.h"
 #include "playback/PlayQueue.h"
 
@@ -12,23 +13,6 @@ namespace
 // Time enough to open the next song and fill its read-ahead, however slow
 // the disk, while the queue is still likely to be edited no more.
 constexpr double primeLeadSeconds = 10.0;
-
-bool sameAlbum (const Song& a, const Song& b)
-{
-    const auto owner = [] (const Song& s) { return s.albumArtist.isNotEmpty() ? s.albumArtist : s.artist; };
-    return a.album.isNotEmpty() && a.album == b.album && owner (a) == owner (b);
-}
-
-// The next track of the album: the one numbered after it on the same disc,
-// or the first of the next disc.
-bool followsOnTheAlbum (const Song& from, const Song& to)
-{
-    if (! sameAlbum (from, to) || from.trackNo <= 0 || to.trackNo <= 0)
-        return false;
-    if (to.discNo == from.discNo)
-        return to.trackNo == from.trackNo + 1;
-    return to.discNo == from.discNo + 1 && to.trackNo == 1;
-}
 } // namespace
 
 SongTransitions::SongTransitions (AudioEngine& e, const PlayQueue& q, SongLookup lookup)
@@ -48,7 +32,7 @@ std::optional<double> SongTransitions::joinBetween (const Song& from, const Song
     // With a crossfade chosen, smart transitions still join an album's
     // tracks in order, whatever the gapless switch says.
     if (chosen.crossfade)
-        return chosen.smart && ! shuffled && followsOnTheAlbum (from, to) ? 0.0 : chosen.crossfadeSeconds;
+        return chosen.smart && ! shuffled && AlbumOrder::followsOnTheAlbum (from, to) ? 0.0 : chosen.crossfadeSeconds;
     if (chosen.gapless)
         return 0.0;
     return std::nullopt;
@@ -90,7 +74,8 @@ void SongTransitions::update (juce::int64 playingId, bool playing)
     if (left > primeLeadSeconds + *fade)
         return;
 
-    if (! engine.primeNext (juce::File (to->path), *fade, *upcoming))
+    const float level = levelFor ? levelFor (*to, ! queue.isShuffled() && AlbumOrder::followsOnTheAlbum (*from, *to)) : 1.0f;
+    if (! engine.primeNext (juce::File (to->path), *fade, *upcoming, level))
     {
         // Left to the end of the song, where it is skipped as any song that
         // cannot be played.

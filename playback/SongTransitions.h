@@ -34,6 +34,10 @@ public:
 
     SongTransitions (AudioEngine& engine, const PlayQueue& queue, SongLookup lookup);
 
+    /** The level (linear gain) a song is primed at, told whether it follows
+        the playing song on their album in queue order; unity when unset. */
+    std::function<float (const Song& song, bool albumInOrder)> levelFor;
+
     void setChoices (const Choices& newChoices);
     const Choices& choices() const noexcept { return chosen; }
 

@@ -11,11 +11,11 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev
   libsdbus-c++-dev libsystemd-dev libsecret-1-dev
-  libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libasound2-dev libfreetype-dev
+  libebur128-dev libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libasound2-dev libfreetype-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
   # tests and tools
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick dbus dbus-x11 playerctl
-  ffmpeg flac sox musepack-tools python3 gnome-keyring libsecret-tools alsa-utils libasound2-plugins tesseract-ocr
+  ffmpeg flac sox musepack-tools loudgain python3 gnome-keyring libsecret-tools alsa-utils libasound2-plugins tesseract-ocr
   cdrdao
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev

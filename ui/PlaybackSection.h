@@ -7,7 +7,8 @@ namespace zelvo
 class Player;
 
 /** "Playback and analysis": keylock, how one song leads into the next
-    (gapless, crossfade, smart transitions), the background analysis with how
+    (gapless, crossfade, smart transitions), volume levelling (mode,
+    reference, pre-amp, gain tags, peak protection), the background analysis with how
     far it has come, and the online lookups of lyrics and covers. */
 class PlaybackSection : public SettingsSection
 {
@@ -31,6 +32,11 @@ public:
     juce::ToggleButton& getCrossfadeToggle() noexcept { return crossfade; }
     juce::ToggleButton& getSmartToggle() noexcept { return smart; }
     juce::Slider& getCrossfadeSlider() noexcept { return crossfadeSeconds; }
+    juce::ComboBox& getLevellingBox() noexcept { return levellingMode; }
+    juce::Slider& getReferenceSlider() noexcept { return reference; }
+    juce::Slider& getPreampSlider() noexcept { return preamp; }
+    juce::ToggleButton& getPreferTagsToggle() noexcept { return preferTags; }
+    juce::ToggleButton& getPeakProtectionToggle() noexcept { return peakProtection; }
 
 protected:
     int layOutBody (juce::Rectangle<int> column) override;
@@ -38,11 +44,20 @@ protected:
 
 private:
     void transitionsChanged();
+    void levellingChanged();
+    void addLevellingSlider (juce::Slider& slider, double low, double high, const juce::String& suffix,
+                             const juce::String& tooltip);
 
     Player& player;
     Settings& settings;
     juce::ToggleButton keylock, gapless, crossfade, smart, analysis, lyrics, covers;
     juce::Slider crossfadeSeconds { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    juce::Label levellingLabel { {}, "Volume levelling" };
+    juce::ComboBox levellingMode;
+    juce::Label referenceLabel { {}, "Reference" }, preampLabel { {}, "Pre-amp" };
+    juce::Slider reference { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    juce::Slider preamp { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    juce::ToggleButton preferTags, peakProtection;
     juce::String analysisText;
     juce::Rectangle<int> analysisArea;
 };

@@ -4,6 +4,8 @@
 #include "metadata/DsdHeader.h"
 #include "ui/CountText.h"
 
+#include <cmath>
+
 namespace zelvo
 {
 namespace
@@ -43,7 +45,48 @@ juce::String playsText (const Song& song)
         text << " (" << song.skipCount << " skipped)";
     return text;
 }
+juce::String signedDb (double dB)
+{
+    const auto rounded = std::round (dB * 10.0) / 10.0;
+    return (rounded > 0.0 ? "+" : "") + juce::String (rounded == 0.0 ? 0.0 : rounded, 1) + " dB";
+}
+
+juce::String gainText (const LoudnessLevelling::Gain& gain, bool levellingOn)
+{
+    if (! levellingOn)
+        return "Off";
+    juce::StringArray notes;
+    if (! gain.levelled)
+        notes.add ("pre-amp only, not measured yet");
+    else
+    {
+        notes.add (gain.album ? "album" : "track");
+        if (gain.fromTags)
+            notes.add ("from the file's tags");
+    }
+    if (gain.peakLimited)
+        notes.add ("held down by peak protection");
+    return signedDb (gain.dB) + " (" + notes.joinIntoString (", ") + ")";
+}
 } // namespace
+
+std::vector<SongDetail> loudnessDetails (const std::optional<SongLoudnessTable::Figures>& figures,
+                                         const LoudnessLevelling::Gain& gain, bool levellingOn)
+{
+    const auto figure = [&] (std::optional<double> SongLoudnessTable::Figures::*field, const char* unit)
+    {
+        if (! figures)
+            return juce::String ("Not measured yet");
+        const auto value = (*figures).*field;
+        return value ? juce::String (*value, 1) + " " + unit : juce::String ("-");
+    };
+    return {
+        { "Loudness", figure (&SongLoudnessTable::Figures::integrated, "LUFS") },
+        { "Range", figure (&SongLoudnessTable::Figures::range, "LU") },
+        { "True peak", figure (&SongLoudnessTable::Figures::truePeak, "dBTP") },
+        { "Gain", gainText (gain, levellingOn) },
+    };
+}
 
 std::vector<SongDetail> songDetails (const Song& song)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "library/Song.h"
+#include "library/SongLoudnessTable.h"
+#include "playback/LoudnessLevelling.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -14,4 +18,9 @@ struct SongDetail
 };
 
 std::vector<SongDetail> songDetails (const Song& song);
+
+/** The rows of a song's loudness: its measured figures (none until the
+    analysis has measured it) and the gain it plays at. */
+std::vector<SongDetail> loudnessDetails (const std::optional<SongLoudnessTable::Figures>& figures,
+                                         const LoudnessLevelling::Gain& gain, bool levellingOn);
 } // namespace zelvo

@@ -112,6 +112,19 @@ void SongInfoPage::refresh()
     edit.setVisible (known);
     edit.setEnabled (navigator.canEditTags());
     showFile.setVisible (known);
+
+    loudnessRows.clear();
+    if (const auto shown = song())
+    {
+        // The gain it plays at where it stands in the queue now, or on its own.
+        const bool inOrder = shown->id == player.currentSongId()
+                          && LoudnessLevelling::playsInAlbumOrder (*shown, player.queue(),
+                                                                   [this] (juce::int64 s) { return player.library().songById (s); });
+        const auto& levelling = player.loudnessLevelling();
+        loudnessRows = loudnessDetails (SongLoudnessTable (player.library().database()).current (shown->id),
+                                        levelling.gainFor (*shown, inOrder),
+                                        levelling.choices().mode != LoudnessLevelling::Mode::off);
+    }
     resized();
     repaint();
 }
@@ -245,7 +258,10 @@ void SongInfoPage::paintDetails (juce::Graphics& g, const Song& shown)
 
     const auto labelWidth = juce::jmin (column.getWidth(), 110);
     g.setFont (theme.font (13.0f, FontWeight::Regular));
-    for (const auto& detail : songDetails (shown))
+    auto details = songDetails (shown);
+    // After the key, with the song's other figures.
+    details.insert (details.begin() + juce::jmin ((int) details.size(), 2), loudnessRows.begin(), loudnessRows.end());
+    for (const auto& detail : details)
     {
         const auto height = detail.label == "Location" ? locationRowHeight : rowHeight;
         if (column.getHeight() < height)

@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/Page.h"
 #include "ui/PillButton.h"
+#include "ui/SongDetails.h"
 
 #include <optional>
 
@@ -73,6 +74,8 @@ private:
 
     juce::Rectangle<int> coverArea, detailsArea, similarArea;
 
+    // The song's loudness rows, read when the page is refreshed.
+    std::vector<SongDetail> loudnessRows;
     std::vector<LastFm::SimilarTrack> similar;
     std::vector<juce::int64> similarSongIds; // per track: the library song with that title and artist, or 0
     std::vector<SimilarRow> similarRows;     // where the rows were last painted

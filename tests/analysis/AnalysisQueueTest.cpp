@@ -275,6 +275,30 @@ TEST_F (AnalysisQueueTest, WalkRedoesOldVersionsAndEditedFilesAndRestartsWhenWok
     EXPECT_EQ (analysedOrder()[4], added);
 }
 
+TEST_F (AnalysisQueueTest, SongsAnalysedBeforeGetTheirLoudnessWithoutTheirTempoAndKeyBeingRedone)
+{
+    const auto before = addSong (musicFile ("1.wav"));
+    const auto fresh = addSong (musicFile ("2.wav"));
+    addAnalysis (before, 111.0, 1000, 2);
+
+    const auto measured = [this] (juce::int64 songId)
+    {
+        Statement q (db, "SELECT integrated FROM song_loudness WHERE song_id = ? AND measured_mtime = 1000 "
+                         "AND integrated < -10 AND integrated > -40 AND length(gating_blocks) > 0");
+        q.bind (1, songId);
+        return q.step();
+    };
+
+    makeQueue (true);
+    queue->start();
+    ASSERT_TRUE (pumpUntil ([&] { return measured (before) && measured (fresh); }));
+    // Only the song never analysed was analysed; the other kept its tempo.
+    EXPECT_EQ (analysedOrder(), (std::vector<juce::int64> { fresh }));
+    EXPECT_DOUBLE_EQ (analysisRow (before).bpm, 111.0);
+    ASSERT_EQ (events.size(), 1u);
+    ASSERT_TRUE (events[0].result.loudness.has_value());
+}
+
 TEST_F (AnalysisQueueTest, UndecodableFilesAreStoredAsEmptyAndNotTriedAgain)
 {
     auto garbage = temp.file ("broken.mp3");

@@ -66,7 +66,7 @@ TEST (Database, NewFolderGetsTheWholeSchemaAtTheCurrentVersion)
     EXPECT_EQ (schemaObjects (db), juce::StringArray ({
         "excluded_songs", "favourite_artists", "folders", "idx_play_history_song", "idx_playlist_songs",
         "idx_songs_folder", "lyrics", "online_covers", "play_history", "playlist_songs", "playlists",
-        "scrobble_queue", "settings", "song_analysis", "songs", "waveforms" }));
+        "scrobble_queue", "settings", "song_analysis", "song_loudness", "songs", "waveforms" }));
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM waveforms"), 0);
 
     Statement mode (db, "PRAGMA journal_mode");

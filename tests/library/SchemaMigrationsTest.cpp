@@ -1,4 +1,6 @@
 #include "library/Database.h"
+#include "library/SongAnalysisTable.h"
+#include "library/SongLoudnessTable.h"
 #include "library/Statement.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -112,8 +114,9 @@ const char* const dataTables[] { "folders", "songs", "song_analysis", "waveforms
                                  "excluded_songs", "online_covers" };
 
 // Every row of every table as text, each value with its type, in an order
-// that does not depend on where the rows are stored. The audio key column
-// that a later step adds is left out here and checked on its own.
+// that does not depend on where the rows are stored. The columns that later
+// steps add to songs (audio key, gain tags) are left out here and checked on
+// their own.
 std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
 {
     std::map<juce::String, juce::StringArray> contents;
@@ -129,7 +132,8 @@ std::map<juce::String, juce::StringArray> contentsOf (const juce::File& file)
             juce::StringArray values;
             for (int c = 0; c < sqlite3_column_count (rows); ++c)
             {
-                if (juce::String (sqlite3_column_name (rows, c)) == "audio_key")
+                const juce::String column (sqlite3_column_name (rows, c));
+                if (column == "audio_key" || column.startsWith ("tag_"))
                     continue;
                 const auto type = sqlite3_column_type (rows, c);
                 const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (rows, c));
@@ -196,7 +200,7 @@ TEST_F (SchemaMigrations, VersionThreeKeepsEveryRowAndEveryIdAndComparesPathsExa
     EXPECT_EQ (names, juce::StringArray ({ "excluded_songs", "favourite_artists", "folders", "idx_play_history_song",
                                            "idx_playlist_songs", "idx_songs_folder", "lyrics", "online_covers",
                                            "play_history", "playlist_songs", "playlists", "scrobble_queue",
-                                           "settings", "song_analysis", "songs", "waveforms" }));
+                                           "settings", "song_analysis", "song_loudness", "songs", "waveforms" }));
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM pragma_index_list('songs') WHERE name = 'idx_songs_folder'"), 1);
 
     // Paths now differ by case alone; artist names still do not.
@@ -228,6 +232,49 @@ TEST_F (SchemaMigrations, VersionThreeKeepsEveryRowAndEveryIdAndComparesPathsExa
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE id = 9"), 0);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM online_covers"), 1);
     EXPECT_EQ (scalar (db, "SELECT count(*) FROM playlist_songs"), 1);
+}
+
+TEST_F (SchemaMigrations, SongsAnalysedBeforeLoudnessWasMeasuredAreDueForItAlone)
+{
+    Database db (file);
+    ASSERT_TRUE (db.isOpen()) << db.openError();
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM song_loudness"), 0);
+    // What the files' gain tags say is not known until they are scanned again.
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM songs WHERE tag_track_gain IS NULL AND tag_track_peak IS NULL "
+                           "AND tag_album_gain IS NULL AND tag_album_peak IS NULL"), 3);
+
+    // Song 5's tempo and key are current, so the analysis walk passes it
+    // over, but the loudness walk takes every song, 5 included.
+    SongAnalysisTable analysis (db);
+    EXPECT_TRUE (analysis.isCurrent (5, 1700000000123, 2));
+    SongLoudnessTable loudness (db);
+    std::vector<juce::int64> due;
+    for (auto next = loudness.nextDue (0); next; next = loudness.nextDue (next->songId))
+        due.push_back (next->songId);
+    EXPECT_EQ (due, (std::vector<juce::int64> { 5, 9, 14 }));
+
+    // Measured figures are current until the file changes; a song that gave
+    // nothing is measured all the same.
+    const juce::MemoryBlock blocks ("\x01\x02\x03\x04\x05\x06", 6);
+    ASSERT_TRUE (loudness.store (5, { -14.25, 6.5, -0.75, blocks }, 1700000000123));
+    ASSERT_TRUE (loudness.store (9, {}, 1700000000456));
+    ASSERT_TRUE (loudness.store (14, { -20.0, 1.0, -3.0, {} }, 1));
+    EXPECT_EQ (loudness.nextDue (0)->songId, 14);
+
+    const auto figures = loudness.current ({ 5, 9, 14 });
+    ASSERT_EQ (figures.size(), 3u);
+    ASSERT_TRUE (figures[0].has_value());
+    EXPECT_EQ (figures[0]->integrated, -14.25);
+    EXPECT_EQ (figures[0]->range, 6.5);
+    EXPECT_EQ (figures[0]->truePeak, -0.75);
+    EXPECT_EQ (figures[0]->gatingBlocks, blocks);
+    ASSERT_TRUE (figures[1].has_value());
+    EXPECT_FALSE (figures[1]->integrated.has_value());
+    EXPECT_FALSE (figures[2].has_value()) << "measured from an older file";
+
+    // The figures leave with their song.
+    ASSERT_TRUE (db.exec ("DELETE FROM songs WHERE id = 5"));
+    EXPECT_EQ (scalar (db, "SELECT count(*) FROM song_loudness WHERE song_id = 5"), 0);
 }
 
 TEST_F (SchemaMigrations, AStepThatWouldLeaveABrokenKeyIsNotKept)

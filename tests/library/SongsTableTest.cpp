@@ -57,6 +57,22 @@ TEST_F (SongsTableTest, ARescannedFileKeepsItsRowAndWhatTheUserGaveIt)
     EXPECT_EQ (scalar ("SELECT COUNT(*) FROM play_history"), 1);
 }
 
+TEST_F (SongsTableTest, TheGainsAFileAsksForFollowItsRescans)
+{
+    const auto folder = insertFolder (seed(), musicPath (""));
+    SongsTable table (seed());
+
+    auto tags = tagsTitled ("Tagged");
+    tags.gain = { -6.5, 0.98, std::nullopt, 1.01 };
+    const auto id = table.storeScanned (facts (musicPath ("g.flac"), 100), folder, tags);
+    ASSERT_GT (id, 0);
+    EXPECT_EQ (table.load (id)->gain, tags.gain);
+
+    // Tags taken out of the file are gone from the song too.
+    EXPECT_EQ (table.storeScanned (facts (musicPath ("g.flac"), 200), folder, tagsTitled ("Tagged")), id);
+    EXPECT_EQ (table.load (id)->gain, GainTags {});
+}
+
 TEST_F (SongsTableTest, AFileAddedOnItsOwnTwiceIsOneSong)
 {
     SongsTable table (seed());

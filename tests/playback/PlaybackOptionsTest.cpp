@@ -49,7 +49,18 @@ TEST (PlaybackOptions, RestoresStoredChoicesWithinTheirLimits)
         AudioEngine engine;
         PlayQueue queue;
         SongTransitions transitions (engine, queue, {});
-        PlaybackOptions (settings, engine, queue, transitions).restore();
+        LoudnessLevelling levelling (db, {});
+        settings.set ("player.levelling", c.volume);
+        settings.set ("player.preamp", c.rate);
+        settings.set ("player.levellingReference", c.rate);
+        PlaybackOptions (settings, engine, queue, transitions, levelling).restore();
+
+        // An unknown mode is the default one; figures stay within their limits.
+        EXPECT_EQ (levelling.choices().mode, LoudnessLevelling::Mode::automatic);
+        EXPECT_GE (levelling.choices().preamp, LoudnessLevelling::minPreamp);
+        EXPECT_LE (levelling.choices().preamp, LoudnessLevelling::maxPreamp);
+        EXPECT_GE (levelling.choices().reference, LoudnessLevelling::minReference);
+        EXPECT_LE (levelling.choices().reference, LoudnessLevelling::maxReference);
 
         EXPECT_FLOAT_EQ (engine.gain(), c.expectedGain);
         EXPECT_DOUBLE_EQ (engine.speedProcessor().speed(), c.expectedRate);
@@ -68,7 +79,15 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
     AudioEngine engine;
     PlayQueue queue;
     SongTransitions transitions (engine, queue, {});
-    PlaybackOptions options (settings, engine, queue, transitions);
+    LoudnessLevelling levelling (db, {});
+    PlaybackOptions options (settings, engine, queue, transitions, levelling);
+    // A new user levels in Auto, towards -18 LUFS, tags first, peaks kept down.
+    options.restore();
+    EXPECT_EQ (levelling.choices().mode, LoudnessLevelling::Mode::automatic);
+    EXPECT_EQ (levelling.choices().reference, -18.0);
+    EXPECT_EQ (levelling.choices().preamp, 0.0);
+    EXPECT_TRUE (levelling.choices().preferTags);
+    EXPECT_TRUE (levelling.choices().peakProtection);
 
     options.setMuted (true);
     options.setKeylock (false);
@@ -79,12 +98,19 @@ TEST (PlaybackOptions, EveryChoiceIsKeptForTheNextRun)
     options.setRate (std::numeric_limits<double>::quiet_NaN()); // ignored
     options.setRate (0.75);
     options.setTransitions ({ false, true, 0.2, false }); // a crossfade too short: the shortest
+    options.setLevelling ({ LoudnessLevelling::Mode::track, -23.0, 9.0, false, false }); // pre-amp beyond +6
 
     AudioEngine nextEngine;
     PlayQueue nextQueue;
     SongTransitions nextTransitions (nextEngine, nextQueue, {});
+    LoudnessLevelling nextLevelling (db, {});
     DatabaseSettings nextRun (db);
-    PlaybackOptions (nextRun, nextEngine, nextQueue, nextTransitions).restore();
+    PlaybackOptions (nextRun, nextEngine, nextQueue, nextTransitions, nextLevelling).restore();
+    EXPECT_EQ (nextLevelling.choices().mode, LoudnessLevelling::Mode::track);
+    EXPECT_EQ (nextLevelling.choices().reference, -23.0);
+    EXPECT_EQ (nextLevelling.choices().preamp, LoudnessLevelling::maxPreamp);
+    EXPECT_FALSE (nextLevelling.choices().preferTags);
+    EXPECT_FALSE (nextLevelling.choices().peakProtection);
     EXPECT_FALSE (nextTransitions.choices().gapless);
     EXPECT_TRUE (nextTransitions.choices().crossfade);
     EXPECT_EQ (nextTransitions.choices().crossfadeSeconds, SongTransitions::minCrossfadeSeconds);

@@ -1,6 +1,10 @@
 #include "PlayerWindowFixture.h"
 #include "RecordingNavigator.h"
+#include "ScreenText.h"
 #include "core/SettingsKeys.h"
+#include "library/SongLoudnessTable.h"
+#include "library/Statement.h"
+#include "ui/Theme.h"
 #include "support/StandInHttpServer.h"
 #include "ui/SongDetails.h"
 #include "ui/SongInfoPage.h"
@@ -88,6 +92,38 @@ TEST (SongDetails, RowsSayWhatIsKnownAndWhatIsNot)
     EXPECT_EQ (detail (song, "Added"), "-");
 }
 
+TEST (SongDetails, LoudnessRowsSayTheFiguresAndTheGainAndWhatIsNotKnown)
+{
+    using Figures = SongLoudnessTable::Figures;
+    struct Case
+    {
+        std::optional<Figures> figures;
+        LoudnessLevelling::Gain gain;
+        bool on;
+        std::vector<juce::String> values;
+    };
+    const Case cases[] {
+        { Figures { -14.26, 6.54, -0.31, {} }, { -4.26, true, false, false, false }, true,
+          { "-14.3 LUFS", "6.5 LU", "-0.3 dBTP", "-4.3 dB (track)" } },
+        { Figures { -30.0, 2.0, -6.0, {} }, { 5.0, true, true, true, true }, true,
+          { "-30.0 LUFS", "2.0 LU", "-6.0 dBTP", "+5.0 dB (album, from the file's tags, held down by peak protection)" } },
+        { std::nullopt, { 2.0, false, false, false, false }, true,
+          { "Not measured yet", "Not measured yet", "Not measured yet", "+2.0 dB (pre-amp only, not measured yet)" } },
+        { Figures {}, {}, false, { "-", "-", "-", "Off" } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<juce::String> labels, values;
+        for (const auto& row : loudnessDetails (c.figures, c.gain, c.on))
+        {
+            labels.push_back (row.label);
+            values.push_back (row.value);
+        }
+        EXPECT_EQ (labels, (std::vector<juce::String> { "Loudness", "Range", "True peak", "Gain" }));
+        EXPECT_EQ (values, c.values);
+    }
+}
+
 class SongInfoPageTest : public test::PlayerWindowTest
 {
 protected:
@@ -128,6 +164,47 @@ TEST_F (SongInfoPageTest, ButtonsPlayEditAndOnlyForALibrarySong)
     EXPECT_FALSE (page->playButton().isVisible());
     EXPECT_FALSE (page->editButton().isVisible());
     EXPECT_FALSE (page->showFileButton().isVisible());
+}
+
+// The page as the user sees it, read back from its picture in both themes.
+TEST_F (SongInfoPageTest, TheLoudnessOfASongReadsInBothThemes)
+{
+    const auto id = addSong ("Shown", "Someone");
+    Statement mtime (*db, "SELECT file_mtime FROM songs WHERE id = ?");
+    mtime.bind (1, id);
+    ASSERT_TRUE (mtime.step());
+    ASSERT_TRUE (SongLoudnessTable (*db).store (id, { -12.4, 7.5, -0.6, {} }, mtime.columnInt (0)));
+    start();
+    auto page = makePage (id);
+
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        Theme::get().setDark (dark);
+        page->refresh();
+        // On the window's ground, which the page leaves to its parent.
+        juce::Image image (juce::Image::ARGB, page->getWidth(), page->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (Theme::get().palette().background);
+            page->paintEntireComponent (g, false);
+        }
+        const auto file = temp.file (dark ? "info-dark.png" : "info-light.png");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        }
+        // The details column alone, so that its rows read line by line.
+        const auto text = test::readScreenText (file, { 40, 310, 540, 400 }, dark);
+        if (text.isEmpty())
+            GTEST_SKIP() << "tesseract is not there to read the page";
+        // Figures and units; OCR is not to be trusted with every dot.
+        for (const auto* expected : { "Loudness", "12.4 LUFS", "Range", " LU", "True peak", "0.6 dBTP", "Gain", "(track)" })
+            EXPECT_TRUE (text.contains (expected)) << expected << " in:\n" << text;
+        EXPECT_TRUE (text.contains ("Location")) << "the rows below still fit:\n" << text;
+    }
 }
 
 TEST_F (SongInfoPageTest, PillsSitRightOfTheCoverOnItsBottomEdge)
