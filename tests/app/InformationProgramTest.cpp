@@ -5,11 +5,47 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace zelvo
 {
 namespace
 {
 const auto version = juce::String ("ZELVO ") + JUCE_APPLICATION_VERSION_STRING + "\n";
+
+/** A socket where a running copy would listen for hand-overs; a start that
+    connected to it leaves a connection waiting to be accepted. */
+class RunningCopyStandIn
+{
+public:
+    explicit RunningCopyStandIn (const juce::File& socketFile)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = socketFile.getFullPathName().toStdString();
+        path.copy (address.sun_path, sizeof (address.sun_path) - 1);
+        listening = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::bind (listening, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 || ::listen (listening, 8) != 0)
+            ADD_FAILURE() << "cannot listen on " << path;
+    }
+
+    ~RunningCopyStandIn() { ::close (listening); }
+
+    bool wasReached() const
+    {
+        const int connection = ::accept (listening, nullptr, nullptr);
+        if (connection < 0)
+            return false;
+        ::close (connection);
+        return true;
+    }
+
+private:
+    int listening = -1;
+};
 
 struct InformationCase
 {
@@ -18,13 +54,13 @@ struct InformationCase
 };
 
 /** Asking for the usage or the version prints it and ends there: no window,
-    no player, no data folder, no hand-over to a running copy (the
-    single-instance socket would appear in the runtime folder). */
+    no player, no data folder, no hand-over to a running copy. */
 void expectAnsweredWithoutStarting (const InformationCase& c)
 {
     test::TempFolder temp;
     const auto runtime = temp.file ("run");
     ASSERT_TRUE (runtime.createDirectory());
+    const RunningCopyStandIn runningCopy (runtime.getChildFile ("zelvo-instance.sock"));
 
     std::vector<std::string> arguments { ZELVO_BINARY };
     arguments.insert (arguments.end(), c.arguments.begin(), c.arguments.end());
@@ -54,7 +90,7 @@ void expectAnsweredWithoutStarting (const InformationCase& c)
     EXPECT_FALSE (temp.file ("data").exists());
     EXPECT_FALSE (temp.file ("xdg").exists());
     EXPECT_FALSE (temp.file ("home").exists());
-    EXPECT_EQ (runtime.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (runningCopy.wasReached());
 }
 
 TEST (InformationProgram, PrintsAndExitsWithoutStarting)
