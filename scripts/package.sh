@@ -4,11 +4,13 @@
 #   bash scripts/package.sh [output folder]
 #   bash scripts/package.sh --prebuilt [output folder]
 #
-# The package (zelvo_<version>_<arch>.deb) goes to the output folder, dist/ by
-# default, and its path is the last line printed. The build folder is
-# $ZELVO_BUILD_DIR (build/ by default); with --prebuilt the program already
-# built there is packaged as it is, without building again.
+# The package (zelvo_<version>_<arch>.deb) goes to the output folder, dist/ in
+# the repository by default, and its path is the last line printed. The build
+# folder is $ZELVO_BUILD_DIR (build/ by default); with --prebuilt the program
+# already built there is packaged as it is, without building again or
+# installing anything.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")/.."
 root="$PWD"
 umask 022
@@ -18,7 +20,9 @@ if [ "${1:-}" = "--prebuilt" ]; then
   prebuilt=1
   shift
 fi
-output="${1:-dist}"
+# An output folder given is taken from where the script was started.
+output="${1:-$root/dist}"
+case "$output" in /*) ;; *) output="$caller/$output" ;; esac
 build="${ZELVO_BUILD_DIR:-build}"
 maintainer="${ZELVO_PACKAGE_MAINTAINER:-ZELVO developers <maintainers@zelvo.invalid>}"
 
