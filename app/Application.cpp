@@ -45,7 +45,7 @@ const juce::String Application::getApplicationName()
 
 const juce::String Application::getApplicationVersion()
 {
-    return "0.1.0";
+    return JUCE_APPLICATION_VERSION_STRING;
 }
 
 bool Application::secondInstanceAllowed()

@@ -1,11 +1,13 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/InformationOptions.h"
 #include "app/QuitSignalHandler.h"
 #include "app/SingleInstanceChannel.h"
 #include "core/DataFolder.h"
 #include "core/Log.h"
 
 #include <clocale>
+#include <cstdio>
 
 namespace
 {
@@ -28,14 +30,22 @@ int main (int argc, char* argv[])
     // plain C format, which the stored settings rely on.
     std::setlocale (LC_CTYPE, "C.UTF-8");
 
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    // Answered here, before anything is opened or handed to a running copy:
+    // asking for the version must not start a player or make a data folder.
+    if (const auto information = zelvo::informationRequested (arguments))
+    {
+        std::fputs (information->toRawUTF8(), stdout);
+        return std::fflush (stdout) == 0 ? 0 : 1;
+    }
+
     std::unique_ptr<zelvo::SingleInstanceChannel> channel;
 
     if (! zelvo::Application::secondInstanceAllowed())
     {
-        juce::StringArray arguments;
-        for (int i = 1; i < argc; ++i)
-            arguments.add (juce::String::fromUTF8 (argv[i]));
-
         channel = std::make_unique<zelvo::SingleInstanceChannel> (zelvo::SingleInstanceChannel::defaultSocketFile());
         const auto outcome = channel->handOverOrListen (zelvo::joinArguments (arguments));
 

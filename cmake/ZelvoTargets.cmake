@@ -72,9 +72,12 @@ set_target_properties(zelvo PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
 
 # cmake --install: the program, its desktop entry (so that desktops list it,
-# open music files with it and show its icon beside its media controls) and
-# the icon at the sizes icon themes look for.
+# open music files with it and show its icon beside its media controls), the
+# icon at the sizes icon themes look for, the description software centres
+# show and the manual page.
 include(GNUInstallDirs)
 install(TARGETS zelvo RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/zelvo.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/package/org.zelvo.zelvo.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/package/zelvo.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")

@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick dbus dbus-x11 playerctl
   ffmpeg flac sox musepack-tools loudgain python3 gnome-keyring libsecret-tools alsa-utils libasound2-plugins tesseract-ocr
   cdrdao
+  # the Debian package: its dependencies, its checks
+  dpkg-dev lintian appstream
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
 )

@@ -40,6 +40,10 @@ TEST (Install, PutsTheProgramItsDesktopEntryAndIconsUnderThePrefix)
                               "audio/x-m4a", "audio/aac", "audio/x-ms-wma" })
         EXPECT_TRUE (types.contains (type)) << type;
 
+    // What software centres and man look for.
+    EXPECT_TRUE (prefix.file ("share/metainfo/org.zelvo.zelvo.metainfo.xml").existsAsFile());
+    EXPECT_TRUE (prefix.file ("share/man/man1/zelvo.1").existsAsFile());
+
     for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 })
     {
         const auto icon = prefix.file ("share/icons/hicolor/" + juce::String (size) + "x" + juce::String (size) + "/apps/zelvo.png");
