@@ -336,15 +336,27 @@ TEST_F (Desktop, TheWindowComesBackWhereItWas)
     const auto id = std::to_string (window);
     // Without --sync: it fails when the server has already answered before
     // xdotool starts to watch; the bounds are waited for instead.
-    ASSERT_TRUE (session.xdotool ({ "windowsize", id, "1100", "700" }));
-    ASSERT_TRUE (session.xdotool ({ "windowmove", id, "50", "40" }));
-    EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window) == juce::Rectangle<int> (50, 40, 1100, 700); }));
+    const juce::Rectangle<int> placed (50, 40, 1100, 700);
+    const auto place = [&]
+    {
+        return session.xdotool ({ "windowsize", id, "1100", "700" }) && session.xdotool ({ "windowmove", id, "50", "40" });
+    };
+    ASSERT_TRUE (place());
+    // A program still placing its window as it starts may put it back once:
+    // it is asked again until the window stays where it was put.
+    EXPECT_TRUE (session.waitFor ([&]
+    {
+        if (session.x().bounds (window) == placed)
+            return true;
+        place();
+        return false;
+    })) << session.x().bounds (window).toString();
     EXPECT_TRUE (quit (*program));
 
     program = session.start();
     window = session.waitForWindow();
     ASSERT_NE (window, 0u);
-    EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window) == juce::Rectangle<int> (50, 40, 1100, 700); }))
+    EXPECT_TRUE (session.waitFor ([&] { return session.x().bounds (window) == placed; }))
         << session.x().bounds (window).toString();
     EXPECT_TRUE (quit (*program));
 }
