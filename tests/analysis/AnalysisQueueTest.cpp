@@ -291,7 +291,9 @@ TEST_F (AnalysisQueueTest, SongsAnalysedBeforeGetTheirLoudnessWithoutTheirTempoA
 
     makeQueue (true);
     queue->start();
-    ASSERT_TRUE (pumpUntil ([&] { return measured (before) && measured (fresh); }));
+    // The figures are stored on the analysis thread before the message
+    // telling of the fresh song's analysis arrives: both are waited for.
+    ASSERT_TRUE (pumpUntil ([&] { return measured (before) && measured (fresh) && ! analysedOrder().empty(); }));
     // Only the song never analysed was analysed; the other kept its tempo.
     EXPECT_EQ (analysedOrder(), (std::vector<juce::int64> { fresh }));
     EXPECT_DOUBLE_EQ (analysisRow (before).bpm, 111.0);
